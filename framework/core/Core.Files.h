@@ -1,0 +1,35 @@
+#pragma once
+// Path and file helpers of the runtime layer (Windows paths, UTF-16).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Core {
+
+constexpr wchar_t PathDelim = L'\\';
+
+std::wstring IncludeTrailingPathDelimiter(std::wstring_view path);
+std::wstring ExcludeTrailingPathDelimiter(std::wstring_view path);
+// Folder part with its trailing delimiter ("C:\a\b.txt" -> "C:\a\"); empty when there is none.
+std::wstring ExtractFilePath(std::wstring_view path);
+// Folder part without the trailing delimiter ("C:\a\b.txt" -> "C:\a").
+std::wstring ExtractFileDir(std::wstring_view path);
+// After the last delimiter or drive colon.
+std::wstring ExtractFileName(std::wstring_view path);
+std::wstring ExtractFileExt(std::wstring_view path);
+
+bool FileExists(const std::wstring& path);       // an existing file, not a folder
+bool DirectoryExists(const std::wstring& path);  // an existing folder
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool ForceDirectories(const std::wstring& path);
+
+// The full path of the running executable.
+std::wstring ModuleFileName();
+// The Windows temporary folder, with a trailing delimiter.
+std::wstring TempFolder();
+
+// Reads or writes a whole file (throws EInOutError on failure).
+std::string ReadFileBytes(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, std::string_view bytes);
+
+}  // namespace Core
