@@ -1,6 +1,7 @@
 #include "Core.Files.h"
 #include "Core.Errors.h"
 #include "Core.Handles.h"
+#include "Core.Strings.h"
 #include <windows.h>
 
 namespace Core {
@@ -47,6 +48,25 @@ std::wstring ExtractFileExt(std::wstring_view path) {
     const std::wstring name = ExtractFileName(path);
     const size_t dot = name.rfind(L'.');
     return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+}
+
+std::wstring AbsolutePath(const std::wstring& path) {
+    if (path.empty()) return {};
+    std::wstring buffer(MAX_PATH, L'\0');
+    DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (n >= buffer.size()) {
+        buffer.resize(n + 1);
+        n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    }
+    if (n == 0) return path;
+    buffer.resize(n);
+    if (buffer.size() > 3 && buffer.back() == PathDelim) buffer.pop_back();
+    return buffer;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    if (a.empty() || b.empty()) return a.empty() && b.empty();
+    return SameText(AbsolutePath(a), AbsolutePath(b));
 }
 
 bool FileExists(const std::wstring& path) {

@@ -18,6 +18,11 @@ std::wstring ExtractFileDir(std::wstring_view path);
 std::wstring ExtractFileName(std::wstring_view path);
 std::wstring ExtractFileExt(std::wstring_view path);
 
+// The absolute form of a path (GetFullPathName), without a trailing delimiter except for a root.
+std::wstring AbsolutePath(const std::wstring& path);
+// Whether two paths name the same place: full paths compared without regard to letter case.
+bool SamePath(const std::wstring& a, const std::wstring& b);
+
 bool FileExists(const std::wstring& path);       // an existing file, not a folder
 bool DirectoryExists(const std::wstring& path);  // an existing folder
 // Creates the folder and its missing parents; true when it exists afterwards.
