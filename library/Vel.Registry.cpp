@@ -196,9 +196,13 @@ void SetRaw(HKEY key, const std::wstring& name, DWORD type, const void* data, si
     if (rc != ERROR_SUCCESS) Fail(rc, L"Failed to set data for '" + name + L"'");
 }
 
+// Windows nests keys at most this deep; a deeper walk can only be a cycle through registry links.
+constexpr int MaxDepth = 512;
+
 // Merges every value and subkey of source into dest, depth-first. Both name lists are taken before
 // anything is copied.
-void CopyTree(HKEY source, HKEY dest, REGSAM view) {
+void CopyTree(HKEY source, HKEY dest, REGSAM view, int depth = 0) {
+    if (depth > MaxDepth) Fail(ERROR_CANTREAD, L"Key tree nested too deeply");
     const std::vector<std::wstring> values = ValueNames(source);
     const std::vector<std::wstring> subkeys = SubkeyNames(source);
     for (const auto& name : values) {
@@ -213,19 +217,35 @@ void CopyTree(HKEY source, HKEY dest, REGSAM view) {
         if (rc != ERROR_SUCCESS) Fail(rc, L"Failed to open key '" + name + L"'");
         rc = Create(dest, name, FullAccess | view, to);
         if (rc != ERROR_SUCCESS) Fail(rc, L"Failed to create key '" + name + L"'");
-        CopyTree(from.Get(), to.Get(), view);
+        CopyTree(from.Get(), to.Get(), view, depth + 1);
     }
 }
 
-// Deletes parent\name with all its subkeys, deepest first.
+// Deletes an open key itself. Going through the handle matters for a registry link opened with
+// REG_OPTION_OPEN_LINK: the link is removed, while RegDeleteKeyExW would follow it and delete the
+// key it points to.
+LONG DeleteOpenKey(HKEY parent, const std::wstring& name, HKEY key, REGSAM view) {
+    using NtDeleteKeyFn = LONG(NTAPI*)(HANDLE);
+    using RtlNtStatusToDosErrorFn = ULONG(NTAPI*)(LONG);
+    static const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    static const auto deleteKey = reinterpret_cast<NtDeleteKeyFn>(
+        reinterpret_cast<void (*)()>(ntdll ? ::GetProcAddress(ntdll, "NtDeleteKey") : nullptr));
+    static const auto toDosError = reinterpret_cast<RtlNtStatusToDosErrorFn>(
+        reinterpret_cast<void (*)()>(ntdll ? ::GetProcAddress(ntdll, "RtlNtStatusToDosError") : nullptr));
+    if (!deleteKey || !toDosError) return ::RegDeleteKeyExW(parent, name.c_str(), view, 0);
+    const LONG status = deleteKey(key);
+    return status >= 0 ? ERROR_SUCCESS : static_cast<LONG>(toDosError(status));
+}
+
+// Deletes parent\name with all its subkeys, deepest first. Links are removed, never followed.
 void DeleteTree(HKEY parent, const std::wstring& name, REGSAM view) {
-    {
-        OpenKey key;
-        const LONG rc = Open(parent, name, KEY_READ | DELETE | view, key);
-        if (rc != ERROR_SUCCESS) Fail(rc, L"Failed to open key '" + name + L"'");
-        for (const auto& child : SubkeyNames(key.Get())) DeleteTree(key.Get(), child, view);
-    }
-    const LONG rc = ::RegDeleteKeyExW(parent, name.c_str(), view, 0);
+    HKEY handle = nullptr;
+    LONG rc = ::RegOpenKeyExW(parent, name.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | DELETE | view, &handle);
+    if (rc != ERROR_SUCCESS) Fail(rc, L"Failed to open key '" + name + L"'");
+    OpenKey key;
+    key.Take(handle);
+    for (const auto& child : SubkeyNames(key.Get())) DeleteTree(key.Get(), child, view);
+    rc = DeleteOpenKey(parent, name, key.Get(), view);
     if (rc != ERROR_SUCCESS) Fail(rc, L"Failed to delete key '" + name + L"'");
 }
 

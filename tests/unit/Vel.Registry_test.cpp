@@ -2,6 +2,7 @@
 #include "Core.Errors.h"
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <sddl.h>
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -99,6 +100,11 @@ protected:
         RawCreateKey(HKEY_CURRENT_USER, Rel);
     }
     void TearDown() override {
+        // The class's own delete first: unlike RegDeleteTreeW it removes registry links without
+        // following them. The plain API then removes whatever is left.
+        TWinRegistry registry;
+        registry.DeleteKey(Loc);
+        registry.DeleteKey(L"HKLM\\SOFTWARE\\VelsTest\\" + Name);
         for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
             for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
                 HKEY software = nullptr;
@@ -683,6 +689,86 @@ TEST_F(Registry, MoveKeyRefusesDestinationsThatOverlapTheSource) {
     EXPECT_FALSE(RawKeyExists(HKEY_CURRENT_USER, Rel + L"\\Src\\Src"));
     EXPECT_EQ(QueryRaw(HKEY_CURRENT_USER, Rel, L"sz").Result, ERROR_FILE_NOT_FOUND);  // nothing merged upwards
     EXPECT_EQ(QueryRaw(HKEY_CURRENT_USER, L"", L"sz").Result, ERROR_FILE_NOT_FOUND);
+}
+
+std::wstring CurrentUserSid() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    std::vector<BYTE> buffer(512);
+    DWORD size = 0;
+    std::wstring result;
+    if (::GetTokenInformation(token, TokenUser, buffer.data(), static_cast<DWORD>(buffer.size()), &size)) {
+        wchar_t* text = nullptr;
+        if (::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+            result = text;
+            ::LocalFree(text);
+        }
+    }
+    ::CloseHandle(token);
+    return result;
+}
+
+TEST_F(Registry, RegistryLinksAreRemovedNotFollowedWhenDeleting) {
+    RawSet(HKEY_CURRENT_USER, Rel + L"\\Target\\Child", L"keep", REG_SZ, TextBytes(L"safe"));
+    RawSet(HKEY_CURRENT_USER, Rel + L"\\Tree", L"own", REG_DWORD, BytesOf<int32_t>(1));
+    HKEY tree = nullptr, link = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, (Rel + L"\\Tree").c_str(), 0, KEY_ALL_ACCESS, &tree), ERROR_SUCCESS);
+    ASSERT_EQ(::RegCreateKeyExW(tree, L"Link", 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK,
+                                nullptr, &link, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring target = L"\\Registry\\User\\" + CurrentUserSid() + L"\\" + Rel + L"\\Target";
+    EXPECT_EQ(::RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(target.data()),
+                               static_cast<DWORD>(target.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    ::RegCloseKey(link);
+    ::RegCloseKey(tree);
+    if (QueryRaw(HKEY_CURRENT_USER, Rel + L"\\Tree\\Link\\Child", L"keep").Result != ERROR_SUCCESS)
+        GTEST_SKIP() << "registry links do not resolve here";
+
+    TWinRegistry registry;
+    registry.SetSilenceErrors(false);
+    // A move copies what the link shows, then removes the link itself.
+    EXPECT_TRUE(registry.MoveKey(Loc + L"\\Tree", Rel + L"\\Moved", true));
+    EXPECT_EQ(QueryRaw(HKEY_CURRENT_USER, Rel + L"\\Moved\\Link\\Child", L"keep").Data, TextBytes(L"safe"));
+    EXPECT_FALSE(RawKeyExists(HKEY_CURRENT_USER, Rel + L"\\Tree"));
+    EXPECT_EQ(QueryRaw(HKEY_CURRENT_USER, Rel + L"\\Target\\Child", L"keep").Data, TextBytes(L"safe"));
+
+    // A link named directly is removed as well, and its target stays.
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, (Rel + L"\\Link2").c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                                KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(target.data()),
+                     static_cast<DWORD>(target.size() * sizeof(wchar_t)));
+    ::RegCloseKey(link);
+    EXPECT_TRUE(registry.DeleteKey(Loc + L"\\Link2"));
+    EXPECT_FALSE(RawKeyExists(HKEY_CURRENT_USER, Rel + L"\\Link2"));
+    EXPECT_EQ(QueryRaw(HKEY_CURRENT_USER, Rel + L"\\Target\\Child", L"keep").Data, TextBytes(L"safe"));
+}
+
+TEST_F(Registry, ALinkCycleEndsTheCopyWithAnErrorAndKeepsTheSource) {
+    RawSet(HKEY_CURRENT_USER, Rel + L"\\Src", L"v", REG_SZ, TextBytes(L"x"));
+    HKEY link = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, (Rel + L"\\Src\\Loop").c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                                KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring target = L"\\Registry\\User\\" + CurrentUserSid() + L"\\" + Rel + L"\\Src";
+    ::RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(target.data()),
+                     static_cast<DWORD>(target.size() * sizeof(wchar_t)));
+    ::RegCloseKey(link);
+    if (QueryRaw(HKEY_CURRENT_USER, Rel + L"\\Src\\Loop\\Loop", L"v").Result != ERROR_SUCCESS)
+        GTEST_SKIP() << "registry links do not resolve here";
+
+    TWinRegistry registry;
+    EXPECT_FALSE(registry.MoveKey(Loc + L"\\Src", Rel + L"\\Dst", true));
+    EXPECT_EQ(QueryRaw(HKEY_CURRENT_USER, Rel + L"\\Src", L"v").Data, TextBytes(L"x"));
+    EXPECT_TRUE(RawKeyExists(HKEY_CURRENT_USER, Rel + L"\\Src\\Loop"));
+    TWinRegistry loud;
+    loud.SetSilenceErrors(false);
+    EXPECT_THROW(loud.CopyKey(Loc + L"\\Src", Rel + L"\\Dst"), Core::ERegistryError);
+    // Deleting the link removes it, not what it points to.
+    EXPECT_TRUE(registry.DeleteKey(Loc + L"\\Src\\Loop"));
+    EXPECT_EQ(QueryRaw(HKEY_CURRENT_USER, Rel + L"\\Src", L"v").Data, TextBytes(L"x"));
+    EXPECT_TRUE(registry.DeleteKey(Loc + L"\\Dst"));
 }
 
 TEST_F(Registry, LocalMachineScratchKeyWorksAndMovesStayInItsHive) {
