@@ -1,0 +1,509 @@
+#include "Core.Zip.h"
+#include "Core.Files.h"
+#include <windows.h>
+#include <zlib.h>
+#include <algorithm>
+#include <memory>
+
+namespace Core {
+
+namespace {
+
+constexpr uint32_t SigLocal = 0x04034b50;
+constexpr uint32_t SigCentral = 0x02014b50;
+constexpr uint32_t SigEnd = 0x06054b50;
+constexpr uint32_t SigEnd64 = 0x06064b50;
+constexpr uint32_t SigLocator64 = 0x07064b50;
+constexpr size_t LocalSize = 30;
+constexpr size_t CentralSize = 46;
+constexpr size_t EndSize = 22;
+constexpr size_t End64Size = 56;
+constexpr size_t Locator64Size = 20;
+constexpr size_t MaxCommentSize = 0xFFFF;
+
+constexpr uint16_t FlagUtf8Name = 0x0800;
+constexpr uint16_t ExtraZip64 = 0x0001;
+constexpr uint16_t ExtraUnicodePath = 0x7075;
+
+// Output chunk of inflation and of writing; the only buffer whose size matters.
+constexpr size_t ChunkSize = 256 * 1024;
+// Deflate cannot expand data by more than about 1032:1; a larger declared size is a lie.
+constexpr uint64_t MaxDeflateRatio = 1032;
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) { return U16(p) | static_cast<uint32_t>(U16(p + 2)) << 16; }
+uint64_t U64(const uint8_t* p) { return U32(p) | static_cast<uint64_t>(U32(p + 4)) << 32; }
+
+uint32_t Crc(uint32_t crc, const uint8_t* data, size_t size) {
+    return static_cast<uint32_t>(::crc32_z(crc, data, size));
+}
+
+// Strict: overlong forms, surrogates and values past U+10FFFF are errors.
+bool DecodeUtf8(std::string_view text, std::wstring& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t lead = static_cast<uint8_t>(text[i]);
+        if (lead < 0x80) { out.push_back(lead); ++i; continue; }
+        size_t extra;
+        uint32_t code, lowest;
+        if ((lead & 0xE0) == 0xC0) { extra = 1; code = lead & 0x1F; lowest = 0x80; }
+        else if ((lead & 0xF0) == 0xE0) { extra = 2; code = lead & 0x0F; lowest = 0x800; }
+        else if ((lead & 0xF8) == 0xF0) { extra = 3; code = lead & 0x07; lowest = 0x10000; }
+        else return false;
+        if (text.size() - i <= extra) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const uint8_t next = static_cast<uint8_t>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (code >= 0x10000) {
+                code -= 0x10000;
+                out.push_back(static_cast<wchar_t>(0xD800 + (code >> 10)));
+                code = 0xDC00 + (code & 0x3FF);
+            }
+        }
+        out.push_back(static_cast<wchar_t>(code));
+        i += extra + 1;
+    }
+    return true;
+}
+
+// Names without the UTF-8 flag are in the original PC code page.
+std::wstring DecodeCp437(std::string_view text) {
+    static constexpr uint16_t High[128] = {
+        0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+        0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+        0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+        0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+        0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+        0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+        0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+        0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+    };
+    std::wstring out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const uint8_t b = static_cast<uint8_t>(c);
+        out.push_back(static_cast<wchar_t>(b < 0x80 ? b : High[b - 0x80]));
+    }
+    return out;
+}
+
+wchar_t AsciiLowerChar(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; }
+
+bool SameAsciiText(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLowerChar(a[i]) != AsciiLowerChar(b[i])) return false;
+    return true;
+}
+
+// CON, NUL, COM1 and the like name devices in every folder, with or without an extension.
+bool IsDeviceName(std::wstring_view component) {
+    std::wstring_view base = component.substr(0, component.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+        if (SameAsciiText(base, device)) return true;
+    if (base.size() == 4 && (SameAsciiText(base.substr(0, 3), L"COM") || SameAsciiText(base.substr(0, 3), L"LPT"))) {
+        const wchar_t digit = base[3];
+        return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+    }
+    return false;
+}
+
+std::vector<std::wstring_view> NameParts(std::wstring_view name) {
+    std::vector<std::wstring_view> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of(L"/\\", start);
+        if (end == std::wstring_view::npos) end = name.size();
+        if (end > start) parts.push_back(name.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// The path to hand to Windows: long paths get the "\\?\" form (the path is already full and normalised).
+std::wstring ApiPath(const std::wstring& path) {
+    if (path.size() < MAX_PATH - 12 || path.starts_with(L"\\\\?\\")) return path;
+    if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    if (path.empty()) throw EInOutError(ERROR_PATH_NOT_FOUND, L"No target folder given for the extraction");
+    DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    std::wstring full;
+    while (size > 0) {
+        full.resize(size);
+        const DWORD written = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+        if (written < size) { full.resize(written); break; }
+        size = written;
+    }
+    if (size == 0) throw EInOutError(::GetLastError(), L"Invalid target folder " + path);
+    // Keep a root's delimiter ("C:\"), drop any other.
+    while (full.size() > 3 && full.back() == L'\\') full.pop_back();
+    return full;
+}
+
+void CreateFolder(const std::wstring& path) {
+    const std::wstring api = ApiPath(path);
+    const DWORD attributes = ::GetFileAttributesW(api.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return;
+        throw EInOutError(ERROR_ALREADY_EXISTS, L"Cannot create folder " + path + L": a file of that name exists");
+    }
+    const std::wstring parent = ExtractFileDir(path);
+    if (!parent.empty() && parent.size() < path.size()) CreateFolder(parent);
+    if (!::CreateDirectoryW(api.c_str(), nullptr)) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ALREADY_EXISTS || !DirectoryExists(api))
+            throw EInOutError(error, L"Cannot create folder " + path + L": " + SysErrorMessage(error));
+    }
+}
+
+void WriteAll(HANDLE file, const uint8_t* data, size_t size, const std::wstring& path) {
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+        if (!::WriteFile(file, data, chunk, &written, nullptr) || written == 0) {
+            const DWORD error = written == 0 && ::GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : ::GetLastError();
+            throw EInOutError(error, L"Cannot write " + path + L": " + SysErrorMessage(error));
+        }
+        data += written;
+        size -= written;
+    }
+}
+
+}  // namespace
+
+bool ZipEntry::IsDirectory() const { return !Name.empty() && (Name.back() == L'/' || Name.back() == L'\\'); }
+
+bool IsSafeEntryName(std::wstring_view name) {
+    if (name.empty() || name[0] == L'/' || name[0] == L'\\') return false;
+    for (const wchar_t c : name)
+        if (c < 0x20 || c == L':' || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' || c == L'*') return false;
+    for (const std::wstring_view part : NameParts(name)) {
+        // Windows drops trailing dots and blanks, so "..." or ".. " can turn into "..".
+        if (part.find_first_not_of(L". ") == std::wstring_view::npos) return false;
+        if (IsDeviceName(part)) return false;
+    }
+    return true;
+}
+
+ZipReader ZipReader::FromMemory(const void* data, size_t size) {
+    ZipReader reader;
+    reader.FData = static_cast<const uint8_t*>(data);
+    reader.FSize = data ? size : 0;
+    reader.Parse();
+    return reader;
+}
+
+ZipReader ZipReader::FromFile(const std::wstring& path) {
+    ZipReader reader;
+    reader.FOrigin = path;
+    // No write sharing: the file cannot shrink under the mapping.
+    reader.FFile.Reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!reader.FFile) {
+        const DWORD error = ::GetLastError();
+        throw EInOutError(error, L"Cannot open " + path + L": " + SysErrorMessage(error));
+    }
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(reader.FFile.Get(), &size)) throw EInOutError(::GetLastError(), L"Cannot read " + path);
+    if (size.QuadPart > 0) {
+        // An empty file cannot be mapped; it fails below as "not a zip archive".
+        unique_handle mapping(::CreateFileMappingW(reader.FFile.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+        if (!mapping) throw EInOutError(::GetLastError(), L"Cannot map " + path);
+        reader.FView.Reset(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
+        if (!reader.FView) throw EInOutError(::GetLastError(), L"Cannot map " + path);
+        reader.FData = static_cast<const uint8_t*>(reader.FView.Get());
+        reader.FSize = static_cast<size_t>(size.QuadPart);
+    }
+    reader.Parse();
+    return reader;
+}
+
+void ZipReader::Fail(const std::wstring& what) const {
+    throw EZipError(FOrigin.empty() ? L"Zip archive: " + what : L"Zip archive \"" + FOrigin + L"\": " + what);
+}
+
+void ZipReader::Parse() {
+    if (FSize < EndSize) Fail(L"not a zip archive (too short)");
+
+    // The end record is the last one whose comment reaches the end exactly; a record followed by
+    // stray bytes is accepted when no exact one exists.
+    size_t end = std::wstring::npos, loose = std::wstring::npos;
+    const size_t lowest = FSize - EndSize > MaxCommentSize ? FSize - EndSize - MaxCommentSize : 0;
+    for (size_t pos = FSize - EndSize + 1; pos-- > lowest;) {
+        if (U32(FData + pos) != SigEnd) continue;
+        const size_t commentSize = U16(FData + pos + 20);
+        if (pos + EndSize + commentSize == FSize) { end = pos; break; }
+        if (loose == std::wstring::npos && commentSize <= FSize - pos - EndSize) loose = pos;
+    }
+    if (end == std::wstring::npos) end = loose;
+    if (end == std::wstring::npos) Fail(L"not a zip archive (no end of central directory)");
+
+    const uint8_t* record = FData + end;
+    uint64_t disk = U16(record + 4), directoryDisk = U16(record + 6), diskEntries = U16(record + 8);
+    uint64_t count = U16(record + 10), directorySize = U32(record + 12), directoryOffset = U32(record + 16);
+    size_t directoryLimit = end;
+
+    if (end >= Locator64Size && U32(FData + end - Locator64Size) == SigLocator64) {
+        const uint8_t* locator = FData + end - Locator64Size;
+        if (U32(locator + 4) != 0 || U32(locator + 16) > 1) Fail(L"archives on several disks are not supported");
+        const uint64_t offset = U64(locator + 8);
+        const size_t locatorAt = end - Locator64Size;
+        if (offset > locatorAt || locatorAt - offset < End64Size || U32(FData + offset) != SigEnd64)
+            Fail(L"damaged ZIP64 end of central directory");
+        const uint8_t* record64 = FData + offset;
+        disk = U32(record64 + 16);
+        directoryDisk = U32(record64 + 20);
+        diskEntries = U64(record64 + 24);
+        count = U64(record64 + 32);
+        directorySize = U64(record64 + 40);
+        directoryOffset = U64(record64 + 48);
+        directoryLimit = static_cast<size_t>(offset);
+    }
+    if (disk != 0 || directoryDisk != 0 || diskEntries != count) Fail(L"archives on several disks are not supported");
+    if (directoryOffset > directoryLimit || directorySize > directoryLimit - directoryOffset)
+        Fail(L"the central directory lies outside the archive");
+    // Every record takes at least 46 bytes: a larger count is damage and must not size the reservation.
+    if (count > directorySize / CentralSize) Fail(L"the entry count does not fit the central directory");
+
+    FEntries.clear();
+    FEntries.reserve(static_cast<size_t>(count));
+    const size_t directoryEnd = static_cast<size_t>(directoryOffset + directorySize);
+    size_t pos = static_cast<size_t>(directoryOffset);
+    for (uint64_t i = 0; i < count; ++i) {
+        const std::wstring number = std::to_wstring(i);
+        if (directoryEnd - pos < CentralSize || U32(FData + pos) != SigCentral)
+            Fail(L"central directory record " + number + L" is damaged");
+        const uint8_t* header = FData + pos;
+        const size_t nameSize = U16(header + 28), extraSize = U16(header + 30), commentSize = U16(header + 32);
+        const size_t recordSize = CentralSize + nameSize + extraSize + commentSize;
+        if (recordSize > directoryEnd - pos) Fail(L"central directory record " + number + L" is cut short");
+
+        ZipEntry entry;
+        entry.Flags = U16(header + 8);
+        entry.Method = U16(header + 10);
+        entry.DosDateTime = static_cast<uint32_t>(U16(header + 14)) << 16 | U16(header + 12);
+        entry.Crc32 = U32(header + 16);
+        entry.CompressedSize = U32(header + 20);
+        entry.Size = U32(header + 24);
+        entry.LocalHeaderOffset = U32(header + 42);
+        uint32_t startDisk = U16(header + 34);
+        const std::string_view rawName(reinterpret_cast<const char*>(header + CentralSize), nameSize);
+
+        bool needSize = entry.Size == 0xFFFFFFFF, needCompressed = entry.CompressedSize == 0xFFFFFFFF;
+        bool needOffset = entry.LocalHeaderOffset == 0xFFFFFFFF, needDisk = startDisk == 0xFFFF;
+        std::string_view unicodeName;
+        bool hasUnicodeName = false;
+        const uint8_t* extra = header + CentralSize + nameSize;
+        size_t extraLeft = extraSize;
+        while (extraLeft >= 4) {
+            const uint16_t id = U16(extra), size = U16(extra + 2);
+            if (size > extraLeft - 4) break;  // padding or junk after the last field
+            const uint8_t* data = extra + 4;
+            if (id == ExtraZip64) {
+                size_t left = size;
+                auto take = [&](uint64_t& value, size_t width) {
+                    if (left < width) Fail(L"the ZIP64 field of record " + number + L" is cut short");
+                    value = width == 8 ? U64(data) : U32(data);
+                    data += width;
+                    left -= width;
+                };
+                uint64_t disk64 = 0;
+                if (needSize) { take(entry.Size, 8); needSize = false; }
+                if (needCompressed) { take(entry.CompressedSize, 8); needCompressed = false; }
+                if (needOffset) { take(entry.LocalHeaderOffset, 8); needOffset = false; }
+                if (needDisk) { take(disk64, 4); startDisk = static_cast<uint32_t>(disk64); needDisk = false; }
+            } else if (id == ExtraUnicodePath && size >= 5 && data[0] == 1 &&
+                       U32(data + 1) == Crc(0, header + CentralSize, nameSize)) {
+                unicodeName = std::string_view(reinterpret_cast<const char*>(data + 5), size - 5);
+                hasUnicodeName = true;
+            }
+            extra += 4 + size;
+            extraLeft -= 4 + size;
+        }
+        if (needSize || needCompressed || needOffset) Fail(L"record " + number + L" lacks its ZIP64 field");
+        if (startDisk != 0) Fail(L"archives on several disks are not supported");
+
+        if (entry.Flags & FlagUtf8Name) {
+            if (!DecodeUtf8(rawName, entry.Name)) Fail(L"the name of record " + number + L" is not valid UTF-8");
+        } else if (!hasUnicodeName || !DecodeUtf8(unicodeName, entry.Name)) {
+            entry.Name = DecodeCp437(rawName);
+        }
+        // Local headers come before the directory.
+        if (entry.LocalHeaderOffset > directoryOffset || directoryOffset - entry.LocalHeaderOffset < LocalSize)
+            Fail(L"the local header of \"" + entry.Name + L"\" lies outside the archive");
+        FEntries.push_back(std::move(entry));
+        pos += recordSize;
+    }
+}
+
+int ZipReader::IndexOf(std::wstring_view name) const {
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        if (FEntries[i].Name == name) return static_cast<int>(i);
+    return -1;
+}
+
+int ZipReader::IndexOfText(std::wstring_view name) const {
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        if (SameAsciiText(FEntries[i].Name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+const ZipEntry& ZipReader::EntryAt(size_t index) const {
+    if (index >= FEntries.size()) Fail(L"there is no entry number " + std::to_wstring(index));
+    return FEntries[index];
+}
+
+size_t ZipReader::CheckEntry(const ZipEntry& entry) const {
+    const std::wstring quoted = L"\"" + entry.Name + L"\"";
+    if (entry.IsEncrypted()) Fail(L"entry " + quoted + L" is encrypted; encrypted entries are not supported");
+    if (entry.Method != 0 && entry.Method != 8)
+        Fail(L"entry " + quoted + L" uses compression method " + std::to_wstring(entry.Method) +
+             L"; only stored (0) and deflate (8) are supported");
+    if (entry.Method == 0 && entry.CompressedSize != entry.Size) Fail(L"entry " + quoted + L" has inconsistent sizes");
+    if (entry.Method == 8 && entry.Size / MaxDeflateRatio > entry.CompressedSize)
+        Fail(L"entry " + quoted + L" declares a size its data cannot hold");
+    const uint64_t at = entry.LocalHeaderOffset;
+    if (at > FSize || FSize - at < LocalSize || U32(FData + at) != SigLocal)
+        Fail(L"the local header of " + quoted + L" is damaged");
+    const uint64_t data = at + LocalSize + U16(FData + at + 26) + U16(FData + at + 28);
+    if (data > FSize || entry.CompressedSize > FSize - data) Fail(L"the data of " + quoted + L" lies outside the archive");
+    return static_cast<size_t>(data);
+}
+
+template <typename Sink>
+void ZipReader::Decode(const ZipEntry& entry, Sink&& sink) const {
+    const uint8_t* input = FData + CheckEntry(entry);
+    uint32_t crc = 0;
+    uint64_t produced = 0;
+    if (entry.Method == 0) {
+        while (produced < entry.Size) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(entry.Size - produced, ChunkSize));
+            crc = Crc(crc, input + produced, n);
+            sink(input + produced, n);
+            produced += n;
+        }
+    } else {
+        z_stream stream{};
+        if (::inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+        ScopeExit end([&] { ::inflateEnd(&stream); });
+        const auto buffer = std::make_unique<uint8_t[]>(ChunkSize);
+        uint64_t inputLeft = entry.CompressedSize;
+        int status = Z_OK;
+        while (status != Z_STREAM_END) {
+            if (stream.avail_in == 0 && inputLeft > 0) {
+                const uInt n = static_cast<uInt>(std::min<uint64_t>(inputLeft, 1u << 30));
+                stream.next_in = const_cast<Bytef*>(input);
+                stream.avail_in = n;
+                input += n;
+                inputLeft -= n;
+            }
+            stream.next_out = buffer.get();
+            stream.avail_out = static_cast<uInt>(ChunkSize);
+            status = ::inflate(&stream, Z_NO_FLUSH);
+            if (status == Z_MEM_ERROR) throw std::bad_alloc();
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                Fail(L"the data of \"" + entry.Name + L"\" is damaged (inflate failed)");
+            const size_t got = ChunkSize - stream.avail_out;
+            if (got > entry.Size - produced) Fail(L"\"" + entry.Name + L"\" inflates beyond its declared size");
+            if (got > 0) {
+                crc = Crc(crc, buffer.get(), got);
+                sink(buffer.get(), got);
+                produced += got;
+            } else if (status != Z_STREAM_END && stream.avail_in == 0 && inputLeft == 0) {
+                Fail(L"the data of \"" + entry.Name + L"\" ends early");
+            }
+        }
+    }
+    if (produced != entry.Size) Fail(L"\"" + entry.Name + L"\" is shorter than its declared size");
+    if (crc != entry.Crc32) Fail(L"\"" + entry.Name + L"\" fails its CRC-32 check");
+}
+
+std::string ZipReader::Read(size_t index) const {
+    const ZipEntry& entry = EntryAt(index);
+    CheckEntry(entry);
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(entry.Size));
+    Decode(entry, [&](const uint8_t* data, size_t size) { bytes.append(reinterpret_cast<const char*>(data), size); });
+    return bytes;
+}
+
+std::wstring ZipReader::ExtractEntry(size_t index, const std::wstring& base, std::wstring& lastFolder) const {
+    const ZipEntry& entry = EntryAt(index);
+    if (!IsSafeEntryName(entry.Name)) Fail(L"entry name \"" + entry.Name + L"\" is not safe to extract; refused");
+    if (!entry.IsDirectory()) CheckEntry(entry);
+
+    const std::vector<std::wstring_view> parts = NameParts(entry.Name);
+    const size_t folderParts = entry.IsDirectory() ? parts.size() : parts.size() - 1;
+    auto append = [](std::wstring& path, std::wstring_view part) {
+        if (path.back() != L'\\') path.push_back(L'\\');
+        path.append(part);
+    };
+    std::wstring folder = base;
+    for (size_t i = 0; i < folderParts; ++i) append(folder, parts[i]);
+    // A run of entries in one folder asks the file system once.
+    if (folder != lastFolder) {
+        CreateFolder(folder);
+        lastFolder = folder;
+    }
+    if (entry.IsDirectory()) return folder;
+
+    std::wstring path = folder;
+    append(path, parts.back());
+    const std::wstring api = ApiPath(path);
+    unique_file file(::CreateFileW(api.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) {
+        const DWORD error = ::GetLastError();
+        throw EInOutError(error, L"Cannot create " + path + L": " + SysErrorMessage(error));
+    }
+    try {
+        if (entry.Size >= ChunkSize) {
+            // Reserving the space up front keeps the file in one piece; a refusal costs nothing.
+            FILE_ALLOCATION_INFO allocation{};
+            allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(entry.Size);
+            ::SetFileInformationByHandle(file.Get(), FileAllocationInfo, &allocation, sizeof allocation);
+        }
+        Decode(entry, [&](const uint8_t* data, size_t size) { WriteAll(file.Get(), data, size, path); });
+        FILETIME local, utc;
+        if (entry.DosDateTime != 0 &&
+            ::DosDateTimeToFileTime(static_cast<WORD>(entry.DosDateTime >> 16), static_cast<WORD>(entry.DosDateTime), &local) &&
+            ::LocalFileTimeToFileTime(&local, &utc))
+            ::SetFileTime(file.Get(), nullptr, nullptr, &utc);
+    } catch (...) {
+        // No partial or unchecked file stays behind.
+        file.Reset();
+        ::DeleteFileW(api.c_str());
+        throw;
+    }
+    return path;
+}
+
+std::wstring ZipReader::ExtractTo(size_t index, const std::wstring& targetFolder) const {
+    std::wstring lastFolder;
+    return ExtractEntry(index, FullPath(targetFolder), lastFolder);
+}
+
+void ZipReader::ExtractAll(const std::wstring& targetFolder,
+                           const std::function<void(size_t, const std::wstring&)>& onEntry) const {
+    for (const ZipEntry& entry : FEntries) {
+        if (!IsSafeEntryName(entry.Name)) Fail(L"entry name \"" + entry.Name + L"\" is not safe to extract; refused");
+        if (!entry.IsDirectory()) CheckEntry(entry);
+    }
+    const std::wstring base = FullPath(targetFolder);
+    std::wstring lastFolder;
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        const std::wstring path = ExtractEntry(i, base, lastFolder);
+        if (onEntry) onEntry(i, path);
+    }
+}
+
+}  // namespace Core
