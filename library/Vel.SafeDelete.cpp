@@ -1,0 +1,307 @@
+#include "Vel.SafeDelete.h"
+#include "Core.Errors.h"
+#include "Core.Handles.h"
+#include "Core.Strings.h"
+#include "Vel.Files.h"
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+#include <vector>
+
+namespace Vel {
+
+namespace {
+
+bool IsDelimiter(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// "\\?\C:\x" -> "C:\x", "\\?\UNC\srv\share" -> "\\srv\share".
+std::wstring WithoutExtendedPrefix(const std::wstring& path) {
+    if (Core::StartsText(L"\\\\?\\UNC\\", path)) return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0 || path.rfind(L"\\??\\", 0) == 0) return path.substr(4);
+    return path;
+}
+
+bool IsDriveAbsolute(const std::wstring& path) {
+    return path.size() >= 3 && ((path[0] | 0x20) >= L'a' && (path[0] | 0x20) <= L'z') && path[1] == L':' &&
+           IsDelimiter(path[2]);
+}
+
+// \\server\share\..., but not the device namespaces \\.\ and \\?\.
+bool IsUncAbsolute(const std::wstring& path) {
+    return path.size() >= 3 && IsDelimiter(path[0]) && IsDelimiter(path[1]) && path[2] != L'.' && path[2] != L'?' &&
+           !IsDelimiter(path[2]);
+}
+
+std::wstring TrimDelimiters(std::wstring path) {
+    while (!path.empty() && IsDelimiter(path.back())) path.pop_back();
+    return path;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+        if (n == 0) return {};
+        if (n < buffer.size()) { buffer.resize(n); return buffer; }
+        buffer.resize(n);
+    }
+}
+
+std::wstring LongPath(const std::wstring& path) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD n = ::GetLongPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return {};
+        if (n < buffer.size()) { buffer.resize(n); return buffer; }
+        buffer.resize(n);
+    }
+}
+
+// Where an existing path finally leads, every link on the way followed.
+std::wstring FinalPath(const std::wstring& path) {
+    Core::unique_file handle(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return {};
+    std::wstring buffer(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD n = ::GetFinalPathNameByHandleW(handle.Get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return {};
+        if (n < buffer.size()) { buffer.resize(n); return WithoutExtendedPrefix(buffer); }
+        buffer.resize(n);
+    }
+}
+
+// The comparable spellings of an absolute path: full, long and final form, no trailing delimiter.
+std::vector<std::wstring> Spellings(const std::wstring& path) {
+    std::vector<std::wstring> forms;
+    const std::wstring full = FullPath(path);
+    if (full.empty()) return forms;
+    forms.push_back(TrimDelimiters(full));
+    // Generated 8.3 names always carry a '~'; asking for the long form is slow, so only then.
+    const std::wstring longForm = full.find(L'~') != std::wstring::npos ? LongPath(full) : std::wstring();
+    for (const std::wstring& other : {longForm, FinalPath(full)}) {
+        const std::wstring form = TrimDelimiters(other);
+        if (!form.empty() && !Core::SameText(form, forms.front())) forms.push_back(form);
+    }
+    return forms;
+}
+
+// "C:" (a drive root without its delimiter), "\\server" or "\\server\share".
+bool IsRoot(const std::wstring& form) {
+    if (form.size() == 2 && form[1] == L':') return true;
+    if (form.size() > 2 && IsDelimiter(form[0]) && IsDelimiter(form[1])) {
+        int separators = 0;
+        for (size_t i = 2; i < form.size(); ++i)
+            if (IsDelimiter(form[i])) ++separators;
+        return separators <= 1;
+    }
+    return false;
+}
+
+std::wstring Environment(const wchar_t* name) {
+    const DWORD n = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (n == 0) return {};
+    std::wstring value(n, L'\0');
+    value.resize(::GetEnvironmentVariableW(name, value.data(), n));
+    return value;
+}
+
+std::wstring KnownFolder(const KNOWNFOLDERID& id) {
+    PWSTR raw = nullptr;
+    std::wstring path;
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &raw)) && raw) path = raw;
+    ::CoTaskMemFree(raw);
+    return path;
+}
+
+std::vector<std::wstring> ProtectedFolders() {
+    std::vector<std::wstring> folders;
+    wchar_t buffer[MAX_PATH + 1];
+    if (UINT n = ::GetWindowsDirectoryW(buffer, MAX_PATH); n > 0 && n <= MAX_PATH) folders.emplace_back(buffer, n);
+    if (UINT n = ::GetSystemDirectoryW(buffer, MAX_PATH); n > 0 && n <= MAX_PATH) folders.emplace_back(buffer, n);
+    if (DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer); n > 0 && n <= MAX_PATH) folders.emplace_back(buffer, n);
+
+    for (const wchar_t* name : {L"SystemRoot", L"windir", L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432",
+                                L"CommonProgramFiles", L"CommonProgramFiles(x86)", L"CommonProgramW6432",
+                                L"USERPROFILE", L"APPDATA", L"LOCALAPPDATA", L"ProgramData", L"ALLUSERSPROFILE",
+                                L"PUBLIC", L"TEMP", L"TMP"})
+        folders.push_back(Environment(name));
+
+    const KNOWNFOLDERID* const known[] = {
+        &FOLDERID_Windows, &FOLDERID_System, &FOLDERID_SystemX86, &FOLDERID_Fonts, &FOLDERID_ProgramFiles,
+        &FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesX64, &FOLDERID_ProgramFilesCommon, &FOLDERID_UserProfiles,
+        &FOLDERID_Profile, &FOLDERID_Desktop, &FOLDERID_Documents, &FOLDERID_Downloads, &FOLDERID_Music,
+        &FOLDERID_Pictures, &FOLDERID_Videos, &FOLDERID_Favorites, &FOLDERID_SavedGames, &FOLDERID_RoamingAppData,
+        &FOLDERID_LocalAppData, &FOLDERID_LocalAppDataLow, &FOLDERID_ProgramData, &FOLDERID_Public,
+        &FOLDERID_PublicDesktop, &FOLDERID_PublicDocuments, &FOLDERID_StartMenu, &FOLDERID_Programs,
+        &FOLDERID_Startup, &FOLDERID_CommonStartMenu, &FOLDERID_CommonPrograms, &FOLDERID_CommonStartup,
+    };
+    for (const KNOWNFOLDERID* id : known) folders.push_back(KnownFolder(*id));
+
+    // What the registry names as the user's and the machine's shell folders.
+    for (int i = 0; i <= static_cast<int>(TUserFolder::Downloads); ++i)
+        folders.push_back(UserFolderPath(static_cast<TUserFolder>(i)));
+    for (int i = 0; i <= static_cast<int>(TCommonFolder::OEMLinks); ++i)
+        folders.push_back(CommonFolderPath(static_cast<TCommonFolder>(i)));
+    return folders;
+}
+
+std::wstring ExtendedPath(const std::wstring& full) {
+    if (IsUncAbsolute(full)) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+// Where the entry itself is, a link at its end not followed. Windows gives the link's own place;
+// Wine follows its host's symbolic links whatever the flags say, and then gives the target.
+std::wstring OwnPlace(const std::wstring& path) {
+    Core::unique_file handle(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle) return {};
+    std::wstring buffer(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD n = ::GetFinalPathNameByHandleW(handle.Get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return {};
+        if (n < buffer.size()) { buffer.resize(n); return TrimDelimiters(WithoutExtendedPrefix(buffer)); }
+        buffer.resize(n);
+    }
+}
+
+class TreeRemover {
+public:
+    bool Failed() const { return FFailed; }
+    const std::wstring& FirstError() const { return FFirstError; }
+
+    // path: what the calls get (\\?\ form); place: where the entry really is, reached through
+    // the real places of its parents. An entry that turns out to be elsewhere is a link that
+    // the system would follow when deleting it, so it is left alone and reported.
+    void RemoveEntry(const std::wstring& path, const std::wstring& place, DWORD attributes) {
+        const std::wstring own = OwnPlace(path);
+        if (!own.empty() && !Core::SameText(own, place)) {
+            Fail(L"Cannot delete " + WithoutExtendedPrefix(path) + L": it leads to " + own +
+                 L", which a deletion here would reach");
+            return;
+        }
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolder(path, place, attributes);
+        else RemoveFile(path, attributes);
+    }
+
+    void Fail(DWORD code, const std::wstring& path) {
+        Fail(L"Cannot delete " + WithoutExtendedPrefix(path) + L": " + Core::SysErrorMessage(code));
+    }
+
+private:
+    void Fail(const std::wstring& message) {
+        if (!FFailed) FFirstError = message;
+        FFailed = true;
+    }
+
+    static DWORD WritableAttributes(DWORD attributes) {
+        const DWORD rest = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+        return rest ? rest : FILE_ATTRIBUTE_NORMAL;
+    }
+
+    void RemoveFolder(const std::wstring& folder, const std::wstring& place, DWORD attributes) {
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) { RemoveLink(folder); return; }
+
+        struct Entry { std::wstring name; DWORD attributes; };
+        std::vector<Entry> entries;
+        {
+            WIN32_FIND_DATAW data;
+            Core::unique_find find(::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
+                                                      FindExSearchNameMatch, nullptr, 0));
+            if (!find) {
+                const DWORD code = ::GetLastError();
+                if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES) Fail(code, folder);
+            } else {
+                do {
+                    const std::wstring name = data.cFileName;
+                    if (name != L"." && name != L"..") entries.push_back({name, data.dwFileAttributes});
+                } while (::FindNextFileW(find.Get(), &data));
+            }
+        }
+        for (const Entry& entry : entries)
+            RemoveEntry(folder + L"\\" + entry.name, place + L"\\" + entry.name, entry.attributes);
+
+        if (attributes & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(folder.c_str(), WritableAttributes(attributes));
+        if (!::RemoveDirectoryW(folder.c_str())) FailUnlessMissing(::GetLastError(), folder);
+    }
+
+    void RemoveFile(const std::wstring& file, DWORD attributes) {
+        // Never change attributes through a link: that would change its target.
+        if ((attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            ::SetFileAttributesW(file.c_str(), WritableAttributes(attributes));
+        if (!::DeleteFileW(file.c_str())) FailUnlessMissing(::GetLastError(), file);
+    }
+
+    // A junction or a directory symbolic link: RemoveDirectory on the link removes the link only.
+    void RemoveLink(const std::wstring& link) {
+        if (!::RemoveDirectoryW(link.c_str())) FailUnlessMissing(::GetLastError(), link);
+    }
+
+    void FailUnlessMissing(DWORD code, const std::wstring& path) {
+        if (!IsMissing(code)) Fail(code, path);
+    }
+
+    bool FFailed = false;
+    std::wstring FFirstError;
+};
+
+}  // namespace
+
+bool IsProtectedFolder(const std::wstring& path) {
+    const std::wstring plain = WithoutExtendedPrefix(path);
+    if (!IsDriveAbsolute(plain) && !IsUncAbsolute(plain)) return true;
+    const std::vector<std::wstring> candidate = Spellings(plain);
+    if (candidate.empty()) return true;
+    for (const std::wstring& form : candidate)
+        if (IsRoot(form)) return true;
+
+    std::vector<std::wstring> seen;
+    for (const std::wstring& entry : ProtectedFolders()) {
+        if (!IsDriveAbsolute(entry) && !IsUncAbsolute(entry)) continue;
+        const std::wstring folder = TrimDelimiters(entry);
+        bool repeated = false;
+        for (const std::wstring& other : seen) repeated = repeated || Core::SameText(other, folder);
+        if (repeated) continue;
+        seen.push_back(folder);
+        for (const std::wstring& kept : Spellings(folder))
+            for (const std::wstring& form : candidate)
+                // The folder itself, or one that holds it.
+                if (Core::SameText(kept, form) || Core::StartsText(form + L"\\", kept)) return true;
+    }
+    return false;
+}
+
+bool DeleteFolderTree(const std::wstring& path, std::wstring* error) {
+    if (error) error->clear();
+    if (IsProtectedFolder(path)) {
+        if (error) *error = L"Refusing to delete the protected folder \"" + path + L"\"";
+        return false;
+    }
+    TreeRemover remover;
+    const std::wstring full = TrimDelimiters(FullPath(WithoutExtendedPrefix(path)));
+    const std::wstring target = ExtendedPath(full);
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = ::GetLastError();
+        if (IsMissing(code)) return true;
+        remover.Fail(code, target);
+    } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        remover.Fail(ERROR_DIRECTORY, target);
+    } else {
+        // The real place of the parent, so that a link at the end of the path shows up as one.
+        const size_t cut = full.find_last_of(L'\\');
+        const std::wstring parent = OwnPlace(ExtendedPath(full.substr(0, cut + 1)));
+        const std::wstring place = parent.empty() ? OwnPlace(target) : parent + full.substr(cut);
+        remover.RemoveEntry(target, place, attributes);
+    }
+    if (remover.Failed() && error) *error = remover.FirstError();
+    return !remover.Failed();
+}
+
+}  // namespace Vel
