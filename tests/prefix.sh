@@ -12,6 +12,11 @@ case "$action" in
     [ -d "$prefix" ] && { "$(wineserver_cmd)" -k 2>/dev/null || true; rm -rf "$prefix"; }
     "$here/../cmake/find-wine" wineboot -i >/dev/null 2>&1
     "$(wineserver_cmd)" -w
+    # Wine links the profile's Desktop, Documents, Music... to $HOME; tests write shortcuts and files
+    # there, so they become real folders inside the prefix.
+    for link in "$prefix"/drive_c/users/*/*; do
+      if [ -L "$link" ]; then rm "$link"; mkdir -p "$link"; fi
+    done
     # Wine ships no timeout.exe; the programs' self-deletion needs one.
     cp "$3" "$prefix/drive_c/windows/system32/timeout.exe"
     echo "wine prefix ready: $prefix"
