@@ -169,7 +169,14 @@ bool LoadAssociatedIcon(const std::wstring& Location, Core::unique_hicon& Icon) 
     std::wstring buffer(std::max<size_t>(path.size(), MAX_PATH) + 1, L'\0');
     std::copy(path.begin(), path.end(), buffer.begin());
     WORD number = static_cast<WORD>(std::clamp(index, 0, 0xFFFF));
-    const HICON icon = ::ExtractAssociatedIconW(::GetModuleHandleW(nullptr), buffer.data(), &number);
+    HICON icon = ::ExtractAssociatedIconW(::GetModuleHandleW(nullptr), buffer.data(), &number);
+    if (!icon) {
+        // A program without icons of its own: Wine finds no fallback here, the shell's file icon
+        // (the generic program icon) is what Windows shows for it.
+        Core::ComScope com;
+        SHFILEINFOW info = {};
+        if (::SHGetFileInfoW(path.c_str(), 0, &info, sizeof(info), SHGFI_ICON | SHGFI_LARGEICON)) icon = info.hIcon;
+    }
     if (!icon) return false;
     Icon.Reset(icon);
     return true;
