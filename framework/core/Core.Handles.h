@@ -57,6 +57,8 @@ inline void CloseFind(HANDLE h) noexcept { ::FindClose(h); }
 inline void UnmapView(void* p) noexcept { ::UnmapViewOfFile(p); }
 inline void UnloadLibrary(HMODULE h) noexcept { ::FreeLibrary(h); }
 inline void DestroyIconHandle(HICON h) noexcept { ::DestroyIcon(h); }
+inline void DeleteGdiObject(HGDIOBJ h) noexcept { ::DeleteObject(h); }
+inline void DeleteMemoryDC(HDC h) noexcept { ::DeleteDC(h); }
 }  // namespace Detail
 
 using unique_handle = UniqueHandle<HANDLE, NullIsInvalid<HANDLE, Detail::CloseKernelHandle>>;
@@ -67,6 +69,12 @@ using unique_hkey = UniqueHandle<HKEY, NullIsInvalid<HKEY, Detail::CloseRegKey>>
 using unique_view = UniqueHandle<void*, NullIsInvalid<void*, Detail::UnmapView>>;
 using unique_module = UniqueHandle<HMODULE, NullIsInvalid<HMODULE, Detail::UnloadLibrary>>;
 using unique_hicon = UniqueHandle<HICON, NullIsInvalid<HICON, Detail::DestroyIconHandle>>;
+// GDI objects (never while selected into a DC) and memory DCs from CreateCompatibleDC.
+using unique_hfont = UniqueHandle<HFONT, NullIsInvalid<HFONT, Detail::DeleteGdiObject>>;
+using unique_hpen = UniqueHandle<HPEN, NullIsInvalid<HPEN, Detail::DeleteGdiObject>>;
+using unique_hbrush = UniqueHandle<HBRUSH, NullIsInvalid<HBRUSH, Detail::DeleteGdiObject>>;
+using unique_hbitmap = UniqueHandle<HBITMAP, NullIsInvalid<HBITMAP, Detail::DeleteGdiObject>>;
+using unique_hdc = UniqueHandle<HDC, NullIsInvalid<HDC, Detail::DeleteMemoryDC>>;
 
 // Move-only owner of one COM interface reference.
 template <typename I>
