@@ -3,7 +3,7 @@
 # Usage: prefix.sh setup <prefix> <timeout.exe> | prefix.sh cleanup <prefix>
 set -e
 action="$1"; prefix="$2"
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 here=$(cd "$(dirname "$0")" && pwd)
 wineserver_cmd() { for w in wineserver /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
   if command -v "$w" >/dev/null 2>&1; then echo "$w"; return; fi; done; }

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Turns a package definition (JSON) into the C++ constants both programs compile in.
+"""Turns a package definition (JSON) into the C++ source of the constants both programs are built with
+(declared in shared/PackageDefinition.h).
 
-Usage: package_definition.py <definition.json> <output header>
-Every key is required; unknown keys are refused, so a typo in a publisher's file fails the build.
+Usage: package_definition.py <definition.json> <output .cpp>
+Every identity key is required; unknown keys are refused, so a typo in a publisher's file fails the build.
 """
 import json
+import os
 import re
 import sys
 
@@ -14,7 +16,7 @@ STRINGS = ["AppName", "AppDescription", "AppFullName", "AppDataPath", "ExeOfPath
 BOOLEANS = ["AppModelShowSettings", "AppModelUninstallUnregister", "EnableUninstaller", "AddRecordToRegistry",
             "CanBeRun", "HasEULA", "AllowCreateShortcut", "AllowCustomPath", "AllowExtensions", "AllowOptions"]
 SUPPORT = ["Both", "AllUser", "ThisUser"]
-OPTIONAL = {"Payload"}  # read by the build's payload step, not compiled in
+OPTIONAL = {"Payload", "License", "Logo"}  # files the build packs into the installer, not compiled in
 
 
 def fail(message):
@@ -38,7 +40,7 @@ def wide_literal(text):
 
 def main():
     if len(sys.argv) != 3:
-        fail("usage: package_definition.py <definition.json> <output header>")
+        fail("usage: package_definition.py <definition.json> <output .cpp>")
     source, target = sys.argv[1], sys.argv[2]
     try:
         with open(source, encoding="utf-8") as f:
@@ -73,14 +75,14 @@ def main():
     if any(p > 0xFFFFFFFF for p in parts):
         fail("ProgramVersion parts must fit in 32 bits")
 
-    lines = ["// Generated from the package definition by tools/package_definition.py. Do not edit.",
-             "#pragma once", "#include <cstdint>", "", "namespace PackageDefinition {", ""]
+    lines = [f"// Generated from {os.path.basename(source)} by tools/package_definition.py. Do not edit.",
+             '#include "PackageDefinition.h"', "", "namespace PackageDefinition {", ""]
     for key in STRINGS:
-        lines.append(f"inline constexpr const wchar_t* {key} = {wide_literal(data[key])};")
+        lines.append(f"const wchar_t* const {key} = {wide_literal(data[key])};")
     for key in BOOLEANS:
-        lines.append(f"inline constexpr bool {key} = {'true' if data[key] else 'false'};")
-    lines.append(f"inline constexpr uint32_t ProgramVersion[4] = {{{parts[0]}u, {parts[1]}u, {parts[2]}u, {parts[3]}u}};")
-    lines.append(f"inline constexpr int InstallSupportOrdinal = {SUPPORT.index(data['InstallSupport'])};  "
+        lines.append(f"const bool {key} = {'true' if data[key] else 'false'};")
+    lines.append(f"const uint32_t ProgramVersion[4] = {{{parts[0]}u, {parts[1]}u, {parts[2]}u, {parts[3]}u}};")
+    lines.append(f"const int InstallSupportOrdinal = {SUPPORT.index(data['InstallSupport'])};  "
                  f"// {data['InstallSupport']}")
     lines += ["", "}  // namespace PackageDefinition", ""]
     text = "\n".join(lines)

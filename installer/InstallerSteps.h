@@ -1,0 +1,22 @@
+#pragma once
+// The five installation steps, run by the silent installation in a row and by the window one per tick.
+#include <string>
+
+namespace Installer {
+
+inline constexpr int InstallStepCount = 5;
+
+// The installer's work folder (ends with a delimiter) and the payload archive written into it.
+std::wstring WorkFolder();
+std::wstring ArchivePath();
+
+// Makes the installer's own work folder ready (where the payload archive is written).
+void PrepareWorkFolder();
+
+// Runs one step (1..5); any other number does nothing. Never raises: a failure sets InstallFailed.
+void DoInstallStep(int step);
+
+// Removes what a failed run left: the archive, the install folder and the uninstall record.
+void DiscardInstallation();
+
+}  // namespace Installer

@@ -1,0 +1,131 @@
+#include "InstallerShared.h"
+#include "Core.Files.h"
+#include "Core.Strings.h"
+#include "Vel.Files.h"
+#include "Vel.Console.h"
+#include "Vel.Languages.AppLocalizations.Global.h"
+#include "Vel.SysUtils.h"
+#include <windows.h>
+
+namespace Installer {
+
+namespace {
+HWND GMainWindow = nullptr;
+}
+
+void SetMainWindow(HWND window) { GMainWindow = window; }
+HWND MainWindow() { return GMainWindow; }
+
+void EndProcess(int exitCode) {
+    ::ExitProcess(static_cast<UINT>(exitCode));
+}
+
+std::wstring ErrorDialogTitle() {
+    const std::wstring title = Vel::LangStr(L"error", L"DIALOGS");
+    // Without readable language packs the placeholder comes back; English is better than that.
+    return title.empty() || title.rfind(L"[[", 0) == 0 ? std::wstring(L"Error") : title;
+}
+
+void InitializeLanguageOrExit() {
+    try {
+        Vel::InitializeProgramLanguage();
+    } catch (const Core::Exception& e) {
+        FatalExit(L"The language packs of this program are damaged: " + e.Message(), ExitDamagedProgram);
+    } catch (const std::exception& e) {
+        FatalExit(L"The language packs of this program are damaged: " + Core::FromUtf8(e.what()), ExitDamagedProgram);
+    }
+}
+
+int ShowDialog(const std::wstring& title, const std::wstring& text, TDialogButtons buttons) {
+    // Standard message box until the toolkit's themed dialog exists; same buttons and modal results.
+    UINT style = MB_OK;
+    if ((buttons & mbYesNoCancel) == mbYesNoCancel)
+        style = MB_YESNOCANCEL | MB_ICONQUESTION;
+    else if ((buttons & mbYesNo) == mbYesNo)
+        style = MB_YESNO | MB_ICONQUESTION;
+    else if ((buttons & (mbOK | mbCancel)) == (mbOK | mbCancel))
+        style = MB_OKCANCEL;
+    HWND owner = (GMainWindow && ::IsWindowVisible(GMainWindow)) ? GMainWindow : nullptr;
+    switch (::MessageBoxW(owner, text.c_str(), title.c_str(), style | MB_SETFOREGROUND)) {
+        case IDOK: return mrOk;
+        case IDCANCEL: return mrCancel;
+        case IDYES: return mrYes;
+        case IDNO: return mrNo;
+        default: return mrNone;
+    }
+}
+
+void FatalExit(const std::wstring& message, int exitCode) {
+    try {
+        if (Vel::sysconsole::ConsoleCalled())
+            Vel::sysconsole::QuickOutput(message);
+        else
+            ShowDialog(ErrorDialogTitle(), message, mbOKOnly);
+    } catch (...) {
+        // The message is lost; the exit code stays.
+    }
+    EndProcess(exitCode);
+}
+
+std::wstring RestartArguments(const std::wstring& extraArguments, const std::wstring& currentArguments) {
+    std::wstring extra = extraArguments;
+    if (!extra.empty()) extra += L' ';
+    return extra + L"-force " + currentArguments;
+}
+
+void RestartWithForce(const std::wstring& extraArguments, bool elevated) {
+    Vel::ShellRun(Core::ModuleFileName(), true, RestartArguments(extraArguments, Vel::GetParameters()), elevated, L"");
+    // Let the new copy start while this one still holds its single-instance guard.
+    ::Sleep(500);
+    EndProcess(elevated ? ExitElevatedRestart : ExitPlainRestart);
+}
+
+void ConsoleNote(const std::wstring& text) {
+    try {
+        if (Vel::sysconsole::ConsoleCalled()) Vel::sysconsole::QuickOutput(text);
+    } catch (...) {
+        // A console that cannot be written to must not stop the run.
+    }
+}
+
+void ShowHelpAndExit(const std::wstring& helpText) {
+    if (Vel::sysconsole::ConsoleCalled()) {
+        try {
+            for (const auto& piece : Core::Split(helpText, L'\r')) Vel::sysconsole::QuickOutput(piece);
+        } catch (...) {
+        }
+        Vel::sysconsole::Disconnect();
+    } else {
+        ShowDialog(L"Help", helpText, mbOKOnly);
+    }
+    EndProcess(0);
+}
+
+void StartSelfDeletion(const std::wstring& shellSwitch) {
+    Vel::ShellRun(L"cmd", false, shellSwitch + L" \"timeout /t 3 && del \"" + Core::ModuleFileName() + L"\"\"", false,
+                  Vel::ExpandPath(L"%SYSTEMROOT%"));
+}
+
+void ApplyTestElevationOverride() {
+    wchar_t value[8] = {};
+    if (::GetEnvironmentVariableW(L"VELS_TEST_ELEVATED", value, 8) == 0) return;
+    ::SetEnvironmentVariableW(L"VELS_TEST_ELEVATED", nullptr);
+    if (value[0] == L'0' && value[1] == 0) Vel::SetAdministratorOverride(false);
+}
+
+bool FindRunningProcess(const std::wstring& name, Vel::TProcess& process) {
+    process = Vel::TProcess{};
+    if (name.empty()) return false;
+    try {
+        for (const auto& candidate : Vel::GetProcessList())
+            if (candidate.Module == name) {
+                process = candidate;
+                return true;
+            }
+    } catch (...) {
+        // An unreadable process list means the program does not run.
+    }
+    return false;
+}
+
+}  // namespace Installer

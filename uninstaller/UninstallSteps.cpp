@@ -1,0 +1,96 @@
+#include "UninstallSteps.h"
+#include "Core.Errors.h"
+#include "Core.Files.h"
+#include "Core.Strings.h"
+#include "InstallerShared.h"
+#include "UninstallerStartup.h"
+#include "Vel.Files.h"
+#include "Vel.WindowsRT.AppRegistration.h"
+#include "Vel.SafeDelete.h"
+#include <windows.h>
+
+namespace Uninstaller {
+
+using namespace Installer;
+
+Vel::TProcess RunningProcess;
+
+namespace {
+
+template <typename F>
+void Guarded(const wchar_t* what, F&& action) {
+    try {
+        action();
+    } catch (const Core::Exception& e) {
+        UninstallFailed = true;
+        ConsoleNote(std::wstring(L"<!> ") + what + L": " + e.Message());
+    } catch (const std::exception& e) {
+        UninstallFailed = true;
+        ConsoleNote(std::wstring(L"<!> ") + what + L": " + Core::FromUtf8(e.what()));
+    }
+}
+
+void DeleteShortcut(const std::wstring& folder) {
+    if (folder.empty()) return;
+    const std::wstring link = Core::IncludeTrailingPathDelimiter(folder) + AppInfo.AppName + L".lnk";
+    if (Core::FileExists(link) && !::DeleteFileW(link.c_str()))
+        throw Core::EInOutError(::GetLastError(), L"Cannot delete " + link + L": " + Core::SysErrorMessage(::GetLastError()));
+}
+
+void UnregisterAppModel() {
+    Vel::TAppRegistration registration;
+    registration.SetAppUserModelID(AppInfo.AppModelID);
+    registration.SetAppName(AppInfo.AppName);
+    if (AppInfo.UserInstall)
+        registration.UnRegisterApp(false);
+    else
+        registration.UnRegisterAll();
+}
+
+void Prepare() {
+    // A shortcut left behind means the uninstallation is not complete.
+    Guarded(L"Cannot remove the shortcuts", [] {
+        if (AppInfo.AppModelID.empty())
+            DeleteShortcut(AppInfo.UserInstall ? Vel::UserFolderPath(Vel::TUserFolder::Programs)
+                                               : Vel::CommonFolderPath(Vel::TCommonFolder::Programs));
+        DeleteShortcut(AppInfo.UserInstall ? Vel::UserFolderPath(Vel::TUserFolder::Desktop)
+                                           : Vel::CommonFolderPath(Vel::TCommonFolder::Desktop));
+        if (!AppInfo.AppModelID.empty() && AppInfo.AppModelUninstallUnregister) UnregisterAppModel();
+    });
+}
+
+void DeleteFolder(const std::wstring& folder) {
+    std::wstring error;
+    if (Core::DirectoryExists(folder) && !Vel::DeleteFolderTree(folder, &error)) throw Core::Exception(error);
+}
+
+void DeleteFiles() {
+    Guarded(L"Cannot delete the program's files", [] {
+        DeleteFolder(AppInfo.InstallPath);
+        if (AppInfo.RemoveProgramData) DeleteFolder(AppInfo.AppDataPath);
+    });
+}
+
+void RemoveRecords() {
+    Guarded(L"Cannot delete the uninstall record",
+            [] { DeleteUninstallRecord({AppInfo.RegistryRecord, AppInfo.RegistryHIVE}); });
+    if (!UninstallFailed) UninstallSucceeded = true;
+}
+
+}  // namespace
+
+void DoUninstallStep(int step) {
+    switch (step) {
+        case 1: Prepare(); break;
+        case 2: DeleteFiles(); break;
+        case 3: RemoveRecords(); break;
+        default: break;
+    }
+}
+
+bool ProgramIsRunning() {
+    if (!AppInfo.CanBeRun) return false;
+    return FindRunningProcess(AppInfo.ExeOfPath, RunningProcess);
+}
+
+}  // namespace Uninstaller

@@ -1,0 +1,175 @@
+#include "UninstallerStartup.h"
+#include "Core.Errors.h"
+#include "Core.Files.h"
+#include "Core.Handles.h"
+#include "Core.Strings.h"
+#include "PackageDefinition.h"
+#include "UninstallSteps.h"
+#include "Vel.Files.h"
+#include "Vel.Languages.AppLocalizations.Global.h"
+#include "Vel.Windows.h"
+#include <windows.h>
+
+namespace Uninstaller {
+
+using namespace Installer;
+
+TAppInfo AppInfo;
+bool IsElevated = false;
+bool AutoDelete = false;
+uint8_t AfterUninstall = 0;
+uint8_t StartPage = 1;
+bool Finishing = false;
+bool UninstallSucceeded = false;
+bool UninstallFailed = false;
+
+const std::wstring HelpText =
+    L"Avalabile Parameters:\r"
+    L"\r"
+    L"------------------------\r"
+    L"-help -> Shows this information\r"
+    L"-language <id> -- Select language\r"
+    L"-silent -> Installs the program in the background with no GUI\r"
+    L"-start -> Starts the instalation process after opening the program\r"
+    L"-auto-close -> Close the uninstaller after the operation completed\r"
+    L"-keep-app-data -> Set the install path\r"
+    L"-auto-delete -> Auto-delete installer when closed\r"
+    L"-r <filename> -> Load installer report\r";
+
+namespace {
+
+int GExitCode = ExitNotFinished;
+
+void RunSilentUninstallation() {
+    ConsoleNote(L"(!) Uninstall type: silent");
+    for (int step = 1; step <= UninstallStepCount; ++step) DoUninstallStep(step);
+    ConsoleNote(UninstallSucceeded ? L"(!) Successfully uninstalled!" : L"<!> Error: an error occured");
+    AfterUninstall = 1;
+    AfterUninstallAction();
+}
+
+}  // namespace
+
+void LoadAppInfo() {
+    namespace P = PackageDefinition;
+    const TPreviousInstall record = GetPreviousInstall(P::AppName, TInstallSupport::Both);
+    if (!record.Exists) FatalExit(Vel::LangStr(L"noversioninstalled_text", L"DIALOGS"), ExitNoInstallation);
+
+    AppInfo.AppName = P::AppName;
+    AppInfo.InstallPath = record.InstallPath;
+    AppInfo.AppDataPath = Vel::ExpandPath(P::AppDataPath);
+    AppInfo.ExeOfPath = P::ExeOfPath;
+    AppInfo.ExeLocation = Core::IncludeTrailingPathDelimiter(AppInfo.InstallPath) + AppInfo.ExeOfPath;
+    AppInfo.CanBeRun = P::CanBeRun;
+    AppInfo.AppModelID = P::AppModelID;
+    AppInfo.AppModelUninstallUnregister = P::AppModelUninstallUnregister;
+    AppInfo.UserInstall = record.UserInstall();
+    const TUninstallKey key = GetUninstallKey(AppInfo.AppName, AppInfo.UserInstall);
+    AppInfo.RegistryRecord = key.Record;
+    AppInfo.RegistryHIVE = key.Hive;
+    AppInfo.RemoveProgramData = true;
+}
+
+bool RunsFromInstallFolder(const std::wstring& exeFolder, const std::wstring& installPath) {
+    return Core::AsciiLower(Core::IncludeTrailingPathDelimiter(exeFolder)) ==
+           Core::AsciiLower(Core::IncludeTrailingPathDelimiter(installPath));
+}
+
+namespace {
+
+// The copy in the temporary folder is started by the uninstaller in the install folder, which ends half a
+// second later; until it has, its file cannot be deleted. Wait for it (bounded) before anything is removed.
+void WaitForStarterInInstallFolder() {
+    const DWORD self = ::GetCurrentProcessId();
+    try {
+        const auto processes = Vel::GetProcessList();
+        DWORD parent = 0;
+        for (const auto& p : processes)
+            if (static_cast<DWORD>(p.PID) == self) parent = static_cast<DWORD>(p.ParentPID);
+        for (const auto& p : processes) {
+            if (parent == 0 || static_cast<DWORD>(p.PID) != parent) continue;
+            if (p.FileName.empty() || !RunsFromInstallFolder(Core::ExtractFilePath(p.FileName), AppInfo.InstallPath)) return;
+            Core::unique_handle process(::OpenProcess(SYNCHRONIZE, FALSE, parent));
+            if (process) ::WaitForSingleObject(process.Get(), 15000);
+            return;
+        }
+    } catch (...) {
+        // Without a process list there is nothing to wait for.
+    }
+}
+
+}  // namespace
+
+void RelocateToTemp() {
+    const std::wstring self = Core::ModuleFileName();
+    if (!RunsFromInstallFolder(Core::ExtractFilePath(self), AppInfo.InstallPath)) {
+        WaitForStarterInInstallFolder();
+        return;
+    }
+
+    const std::wstring tempFolder = Vel::ExpandPath(L"%TEMP%\\");
+    const std::wstring copy = tempFolder + RelocatedName;
+    // An earlier copy that still runs cannot be replaced: say so rather than fail without a word.
+    if (Core::FileExists(copy) && !::DeleteFileW(copy.c_str()))
+        FatalExit(L"Cannot replace " + copy + L": " + Core::SysErrorMessage(::GetLastError()), ExitFailed);
+    if (!::CopyFileW(self.c_str(), copy.c_str(), TRUE))
+        FatalExit(L"Cannot copy the uninstaller to " + copy + L": " + Core::SysErrorMessage(::GetLastError()), ExitFailed);
+    Vel::ShellRun(copy, true, L"-auto-delete " + Vel::GetParameters(), false, tempFolder);
+    ::Sleep(500);
+    EndProcess(ExitSucceeded);
+}
+
+TRunMode ReadRunMode(const Vel::TCommandLine& args) {
+    TRunMode mode = TRunMode::Wizard;
+    if (args.Has(L"start")) mode = TRunMode::Normal;
+    if (args.Has(L"silent")) mode = TRunMode::Silent;
+    return mode;
+}
+
+TRunMode HandleCommandLine() {
+    const Vel::TCommandLine args = Vel::ProcessCommandLine();
+    if (args.Has(L"help")) ShowHelpAndExit(HelpText);
+
+    ConsoleNote(L"");
+    AutoDelete = args.Has(L"auto-delete") || args.Has(L"ad");
+    if (args.Has(L"auto-close") || args.Has(L"closeafterfinish")) AfterUninstall = 1;
+    const TRunMode mode = ReadRunMode(args);
+    AppInfo.RemoveProgramData = !args.Has(L"keep-app-data");
+
+    NeedsElevation();
+
+    if (mode == TRunMode::Wizard) return mode;
+    if (AppInfo.UserInstall && !IsElevated) ConsoleNote(L"(!) User Install Type: false");
+    if (mode == TRunMode::Normal) {
+        ConsoleNote(L"(!) Uninstall type: normal");
+        StartPage = 3;
+        return mode;
+    }
+    RunSilentUninstallation();
+    return mode;
+}
+
+bool NeedsElevation() {
+    if (!AppInfo.UserInstall && !IsElevated) RestartWithForce(L"-alluser", true);
+    return false;
+}
+
+void AfterUninstallAction() {
+    if (AfterUninstall == 1) FinishUninstaller();
+}
+
+void FinishUninstaller() {
+    Finishing = true;
+    if (AutoDelete) StartSelfDeletion(L"/c");
+    GExitCode = UninstallSucceeded ? ExitSucceeded : UninstallFailed ? ExitFailed : ExitNotFinished;
+    HWND window = MainWindow();
+    if (window && ::IsWindowVisible(window)) {
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        return;
+    }
+    EndProcess(GExitCode);
+}
+
+int UninstallerExitCode() { return GExitCode; }
+
+}  // namespace Uninstaller

@@ -1,0 +1,67 @@
+#pragma once
+// The uninstaller's spine: what it knows of the installed program, the command line, its copy in the
+// temporary folder, and how the run ends.
+#include "InstallerShared.h"
+#include "Vel.SysUtils.h"
+#include <string>
+
+namespace Uninstaller {
+
+// The uninstaller's record of the installed program (from the build and the uninstall record).
+struct TAppInfo {
+    std::wstring AppName;
+    std::wstring InstallPath;
+    std::wstring AppDataPath;
+    std::wstring ExeLocation;
+    bool CanBeRun = true;
+    std::wstring ExeOfPath;
+    std::wstring AppModelID;
+    bool AppModelUninstallUnregister = true;
+    bool UserInstall = false;
+    std::wstring RegistryRecord;
+    std::wstring RegistryHIVE;
+    bool RemoveProgramData = true;
+};
+
+enum class TRunMode : uint8_t { Wizard, Normal, Silent };
+
+// Exit codes of the uninstaller process.
+enum UninstallerExit : int {
+    ExitSucceeded = 0,
+    ExitNotFinished = 1,
+    ExitFailed = 2,
+    ExitElevated = 3,
+    ExitHandedOver = 4,
+    ExitNoInstallation = 10,
+};
+
+extern TAppInfo AppInfo;
+extern bool IsElevated;
+extern bool AutoDelete;
+extern uint8_t AfterUninstall;
+extern uint8_t StartPage;
+extern bool Finishing;
+extern bool UninstallSucceeded;
+extern bool UninstallFailed;
+extern const std::wstring HelpText;
+
+// The name of the uninstaller's copy in the temporary folder.
+inline constexpr const wchar_t* RelocatedName = L"uninstaller_temp.exe";
+
+// Fills AppInfo from the build values and the uninstall record; ends with 10 when none is recorded.
+void LoadAppInfo();
+
+// Whether an executable in this folder runs from the install folder (ASCII letters lowered, delimiters ensured).
+bool RunsFromInstallFolder(const std::wstring& exeFolder, const std::wstring& installPath);
+
+// From the install folder: copies itself to the temporary folder, starts the copy and ends with 0.
+void RelocateToTemp();
+
+TRunMode ReadRunMode(const Vel::TCommandLine& args);
+TRunMode HandleCommandLine();
+bool NeedsElevation();
+void AfterUninstallAction();
+void FinishUninstaller();
+int UninstallerExitCode();
+
+}  // namespace Uninstaller
