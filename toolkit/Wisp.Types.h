@@ -1,55 +1,33 @@
 #pragma once
 // The toolkit's shared enumerations and value types. Ordinal values are part of the layout format
-// (sets are streamed as bit masks over them), so members keep their order.
+// (sets are streamed as bit masks over them), so members keep their order. Each enumeration has
+// its member names for the property registry (EnumInfoOf).
+#include "Ui.Properties.h"
+#include <windows.h>
 #include <cstdint>
-#include <initializer_list>
-#include <type_traits>
+#include <functional>
+
+namespace Ui {
+class Component;
+class Canvas;
+}  // namespace Ui
 
 namespace Wisp {
 
 // 0x00BBGGRR, red in the low byte; a negative value names a system colour (index in the low byte).
-using FXColor = std::int32_t;
+using FXColor = Ui::TColor;
 
 // A percentage 0..100.
 using FXPercent = float;
-
-// A small set over an enumeration whose ordinals are below 32.
-template <typename E>
-class FXSet {
-    static_assert(std::is_enum_v<E>);
-public:
-    constexpr FXSet() noexcept = default;
-    constexpr FXSet(std::initializer_list<E> members) noexcept {
-        for (E m : members) FBits |= Bit(m);
-    }
-    static constexpr FXSet FromMask(std::uint32_t mask) noexcept { FXSet s; s.FBits = mask; return s; }
-
-    constexpr bool Contains(E member) const noexcept { return (FBits & Bit(member)) != 0; }
-    constexpr bool Empty() const noexcept { return FBits == 0; }
-    constexpr std::uint32_t Mask() const noexcept { return FBits; }
-    constexpr FXSet& Include(E member) noexcept { FBits |= Bit(member); return *this; }
-    constexpr FXSet& Exclude(E member) noexcept { FBits &= ~Bit(member); return *this; }
-
-    friend constexpr FXSet operator+(FXSet a, FXSet b) noexcept { return FromMask(a.FBits | b.FBits); }
-    friend constexpr FXSet operator-(FXSet a, FXSet b) noexcept { return FromMask(a.FBits & ~b.FBits); }
-    friend constexpr FXSet operator*(FXSet a, FXSet b) noexcept { return FromMask(a.FBits & b.FBits); }
-    friend constexpr bool operator==(FXSet a, FXSet b) noexcept = default;
-
-private:
-    static constexpr std::uint32_t Bit(E member) noexcept {
-        return std::uint32_t{1} << static_cast<std::uint32_t>(member);
-    }
-    std::uint32_t FBits = 0;
-};
 
 enum class FXControlState { None, Hover, Press };
 enum class FXThemeType { Redraw, Colorization, AppTheme };
 enum class FXDarkSetting { Auto, ForceLight, ForceDark };
 enum class FXRedrawFlag { RedrawBuffer, Paint, Invalidate, UpdateChildren, UpdateAbove, Force };
-using FXRedrawFlags = FXSet<FXRedrawFlag>;
+using FXRedrawFlags = Ui::EnumSet<FXRedrawFlag>;
 enum class FXIconType { None, Image, BitMap, ImageList, SegoeIcon };
 enum class FXFocusFlag { CatchTab, CatchLeft, CatchUp, CatchRight, CatchDown };
-using FXFocusFlags = FXSet<FXFocusFlag>;
+using FXFocusFlags = Ui::EnumSet<FXFocusFlag>;
 enum class FXFormBackdropType { Automatic, None, Mica, Acrylic };
 enum class FXTaskStatus { Stopped, Running, Paused };
 enum class FXAnimationKind { Linear, Exponential, ReverseExpo, Random, Spring, Sinus, SinusArc, Wobbly, Pulse };
@@ -68,8 +46,40 @@ enum class FXTextFlag {
     WordWrap, Top, VerticalCenter, Bottom, Left, Center, Right, Auto, NoClip, HotkeyChars, ShowAccelChar,
     TrimCutoff, TrimDots, TrimCharacter, TrimWord, TrimPath
 };
-using FXTextFlags = FXSet<FXTextFlag>;
+using FXTextFlags = Ui::EnumSet<FXTextFlag>;
 enum class FXDrawLayout { Left, Top, Right, Bottom };
 enum class TLayout { Beginning, Center, Ending };
+
+const Ui::EnumInfo& EnumInfoOf(FXControlState);
+const Ui::EnumInfo& EnumInfoOf(FXThemeType);
+const Ui::EnumInfo& EnumInfoOf(FXDarkSetting);
+const Ui::EnumInfo& EnumInfoOf(FXRedrawFlag);
+const Ui::EnumInfo& EnumInfoOf(FXIconType);
+const Ui::EnumInfo& EnumInfoOf(FXFocusFlag);
+const Ui::EnumInfo& EnumInfoOf(FXFormBackdropType);
+const Ui::EnumInfo& EnumInfoOf(FXTaskStatus);
+const Ui::EnumInfo& EnumInfoOf(FXAnimationKind);
+const Ui::EnumInfo& EnumInfoOf(FXDetailType);
+const Ui::EnumInfo& EnumInfoOf(FXBackgroundColor);
+const Ui::EnumInfo& EnumInfoOf(FXButtonKind);
+const Ui::EnumInfo& EnumInfoOf(FXAnimateSelection);
+const Ui::EnumInfo& EnumInfoOf(FXProgressKind);
+const Ui::EnumInfo& EnumInfoOf(FXCheckBoxState);
+const Ui::EnumInfo& EnumInfoOf(FXGlassRefreshMode);
+const Ui::EnumInfo& EnumInfoOf(FXBlurVersion);
+const Ui::EnumInfo& EnumInfoOf(FXStandardIconType);
+const Ui::EnumInfo& EnumInfoOf(FXOrientation);
+const Ui::EnumInfo& EnumInfoOf(FXContentJustify);
+const Ui::EnumInfo& EnumInfoOf(FXTextFlag);
+const Ui::EnumInfo& EnumInfoOf(FXDrawLayout);
+const Ui::EnumInfo& EnumInfoOf(TLayout);
+
+// Callbacks shared by the controls.
+using FXThemeChange = std::function<void(Ui::Component* Sender, FXThemeType ThemeChange)>;
+using FXControlOnPaint = std::function<void(Ui::Component* Sender)>;
+using FXControlOnDrawRectIndex =
+    std::function<void(Ui::Component* Sender, std::int32_t AIndex, RECT ARect, Ui::Canvas& Canvas)>;
+using FXControlOnDrawRectIndexDrawDefault = std::function<void(Ui::Component* Sender, std::int32_t AIndex, RECT ARect,
+                                                               Ui::Canvas& Canvas, bool& DrawDefault)>;
 
 }  // namespace Wisp

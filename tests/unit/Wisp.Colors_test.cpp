@@ -1,6 +1,10 @@
 #include "Wisp.Colors.h"
+#include "Wisp.Linker.h"
+#include "Ui.Components.h"
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <string>
+#include <vector>
 
 using namespace Wisp;
 
@@ -78,6 +82,227 @@ TEST(ColorFunctions, ChannelAverageAndContrastText) {
         EXPECT_EQ(ColorChannelAverage(c.background), c.average) << std::hex << c.background;
         EXPECT_EQ(ContrastTextColor(c.background), c.text) << std::hex << c.background;
     }
+}
+
+// --- Colour sets --------------------------------------------------------------------------------
+
+// Reads every published colour of a set by name, in table order.
+std::vector<FXColor> Published(const Ui::Persistent& set, std::initializer_list<const wchar_t*> names) {
+    std::vector<FXColor> values;
+    for (const wchar_t* name : names) values.push_back(static_cast<FXColor>(Ui::GetPropertyValue(set, name).AsInt64()));
+    return values;
+}
+
+const std::initializer_list<const wchar_t*> ColorSetsNames = {L"Accent", L"LightBackGround", L"LightForeGround",
+                                                              L"DarkBackGround", L"DarkForeGround"};
+const std::initializer_list<const wchar_t*> SingleStateNames = {L"Accent", L"LightNone", L"LightHover", L"LightPress",
+                                                                L"DarkNone", L"DarkHover", L"DarkPress"};
+const std::initializer_list<const wchar_t*> StateSetsNames = {
+    L"Accent", L"LightBackgroundNone", L"LightBackgroundHover", L"LightBackgroundPress", L"LightForeGroundNone",
+    L"LightForeGroundHover", L"LightForeGroundPress", L"DarkBackGroundNone", L"DarkBackGroundHover",
+    L"DarkBackGroundPress", L"DarkForeGroundNone", L"DarkForeGroundHover", L"DarkForeGroundPress"};
+
+TEST(ColorSets, ConstructorDefaults) {
+    struct Case {
+        const char* what;
+        const Ui::Persistent* set;
+        std::initializer_list<const wchar_t*> names;
+        std::vector<std::uint32_t> rrggbb;
+    };
+    Ui::Persistent owner;
+    const FXColorSets plain;
+    const FXColorSets focus(&owner, true);
+    const FXColorSets owned(&owner);
+    const FXCompleteColorSets complete;
+    const FXCompleteColorSets completeOwned(&owner);
+    const FXColorSet one;
+    const FXSingleColorStateSets single;
+    const FXSingleColorStateSets singleOwned(&owner);
+    const FXColorStateSets states;
+    const FXColorStateSets statesOwned(&owner);
+    const Case cases[] = {
+        {"FXColorSets", &plain, ColorSetsNames, {0x0078D4, 0xF3F3F3, 0x1A1B1B, 0x202020, 0xFFFFFF}},
+        {"FXColorSets(owner)", &owned, ColorSetsNames, {0x0078D4, 0xF3F3F3, 0x1A1B1B, 0x202020, 0xFFFFFF}},
+        {"FXColorSets(focus)", &focus, ColorSetsNames, {0x0078D4, 0xFBFBFB, 0x1A1B1B, 0x2B2B2B, 0xFFFFFF}},
+        {"FXCompleteColorSets", &complete,
+         {L"Accent", L"LightForeGround", L"LightBackGround", L"LightBackGroundInterior", L"DarkForeGround",
+          L"DarkBackGround", L"DarkBackGroundInterior"},
+         {0x0078D4, 0x1A1B1B, 0xF3F3F3, 0xFBFBFB, 0xFFFFFF, 0x202020, 0x2B2B2B}},
+        {"FXCompleteColorSets(owner)", &completeOwned, {L"LightBackGroundInterior", L"DarkBackGroundInterior"},
+         {0xFBFBFB, 0x2B2B2B}},
+        {"FXColorSet", &one, {L"Accent", L"BackGround", L"ForeGround"}, {0x0078D4, 0, 0}},
+        {"FXSingleColorStateSets", &single, SingleStateNames,
+         {0x0078D4, 0x8B8B8B, 0x9F9F9F, 0x757575, 0x9D9FA2, 0xB3B5B7, 0x87898D}},
+        // Sets made for an owner start all black; only Enabled makes controls use them.
+        {"FXSingleColorStateSets(owner)", &singleOwned, SingleStateNames, {0, 0, 0, 0, 0, 0, 0}},
+        {"FXColorStateSets", &states, StateSetsNames,
+         {0x0078D4, 0x8B8B8B, 0x9F9F9F, 0x757575, 0x1B1B1B, 0x1B1B1B, 0x878787, 0x9D9FA2, 0xB3B5B7, 0x87898D,
+          0xFFFFFF, 0xFFFFFF, 0xCECECE}},
+        {"FXColorStateSets(owner)", &statesOwned, StateSetsNames, std::vector<std::uint32_t>(13, 0)},
+    };
+    for (const auto& c : cases) {
+        std::vector<FXColor> expected;
+        for (std::uint32_t v : c.rrggbb) expected.push_back(Rgb(v));
+        EXPECT_EQ(Published(*c.set, c.names), expected) << c.what;
+        if (auto* p = dynamic_cast<const FXPersistentColor*>(c.set)) {
+            EXPECT_FALSE(p->Enabled()) << c.what;
+        }
+    }
+    // The numbers as they are streamed.
+    EXPECT_EQ(plain.Accent(), 13924352);
+    EXPECT_EQ(plain.LightForeGround(), 1776410);
+    EXPECT_EQ(states.GetByIndex(11), 13553358);
+    EXPECT_EQ(owned.Owner(), &owner);
+}
+
+TEST(ColorSets, IndexedAccessAndStateLookups) {
+    FXColorStateSets states(nullptr);
+    for (int i = 0; i < 12; ++i) states.SetByIndex(i, 100 + i);
+    states.SetByIndex(12, 999);  // outside the table: ignored
+    states.SetByIndex(-1, 999);
+    EXPECT_EQ(states.GetByIndex(12), 0);
+    EXPECT_EQ(states.GetByIndex(-1), 0);
+    struct Case { bool dark, foreground; FXControlState state; FXColor expected; };
+    const Case cases[] = {
+        {false, false, FXControlState::None, 100}, {false, false, FXControlState::Press, 102},
+        {false, true, FXControlState::None, 103},  {false, true, FXControlState::Hover, 104},
+        {true, false, FXControlState::None, 106},  {true, false, FXControlState::Hover, 107},
+        {true, true, FXControlState::Press, 111},  {true, true, static_cast<FXControlState>(3), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(states.GetColor(c.dark, c.foreground, c.state), c.expected)
+            << c.dark << c.foreground << static_cast<int>(c.state);
+    // The indexes are the published names' order.
+    EXPECT_EQ(Ui::GetPropertyValue(states, L"DarkBackGroundHover").AsInt64(), 107);
+    Ui::SetPropertyValue(states, L"LightForeGroundPress", 55);
+    EXPECT_EQ(states.GetByIndex(5), 55);
+
+    FXColorStateSet one(states, true);
+    EXPECT_EQ(one.Accent(), states.Accent());
+    EXPECT_EQ(one.GetColor(false, FXControlState::Hover), 107);
+    EXPECT_EQ(one.GetColor(true, FXControlState::Press), 111);
+    EXPECT_EQ(Ui::GetPropertyValue(one, L"ForeGroundNone").AsInt64(), 109);
+    one.LoadFrom(states, false);
+    EXPECT_EQ(one.GetColor(true, FXControlState::None), 103);
+
+    FXSingleColorStateSets single;
+    struct SingleCase { bool dark; FXControlState state; std::uint32_t rrggbb; };
+    for (const SingleCase c : {SingleCase{false, FXControlState::None, 0x8B8B8B}, SingleCase{false, FXControlState::Press, 0x757575},
+                               SingleCase{true, FXControlState::Hover, 0xB3B5B7}, SingleCase{true, FXControlState::Press, 0x87898D}})
+        EXPECT_EQ(single.GetColor(c.dark, c.state), Rgb(c.rrggbb)) << c.dark << static_cast<int>(c.state);
+    EXPECT_EQ(single.GetColor(true, static_cast<FXControlState>(5)), 0);
+
+    FXSingleColorStateSet resolved;
+    resolved.LoadColors(single, true);
+    EXPECT_EQ(resolved.None(), Rgb(0x9D9FA2));
+    EXPECT_EQ(resolved.GetColor(FXControlState::Press), Rgb(0x87898D));
+    resolved.SetAccent(7);
+    FXSingleColorStateSet copy;
+    copy.CopyFrom(resolved);
+    EXPECT_EQ(copy.Accent(), 7);
+    EXPECT_EQ(copy.Hover(), Rgb(0xB3B5B7));
+}
+
+TEST(ColorSets, LoadFromPicksTheTheme) {
+    FXCompleteColorSets sets;
+    for (bool dark : {false, true}) {
+        FXCompleteColorSet one(sets, dark);
+        EXPECT_EQ(one.Accent(), sets.Accent());
+        EXPECT_EQ(one.BackGround(), dark ? Rgb(0x202020) : Rgb(0xF3F3F3)) << dark;
+        EXPECT_EQ(one.ForeGround(), dark ? Rgb(0xFFFFFF) : Rgb(0x1A1B1B)) << dark;
+        EXPECT_EQ(one.BackGroundInterior(), dark ? Rgb(0x2B2B2B) : Rgb(0xFBFBFB)) << dark;
+    }
+    // Loaded from a plain two-theme set, a complete set keeps its interior.
+    FXCompleteColorSet one;
+    one.SetBackGroundInterior(5);
+    one.LoadFrom(static_cast<const FXColorSets&>(sets), true);
+    EXPECT_EQ(one.BackGroundInterior(), 5);
+    EXPECT_EQ(one.BackGround(), Rgb(0x202020));
+}
+
+TEST(ColorSets, AssignCopiesTheCommonPublishedProperties) {
+    FXCompleteColorSet from;
+    from.SetAccent(1);
+    from.SetBackGround(2);
+    from.SetForeGround(3);
+    from.SetBackGroundInterior(4);
+    FXColorSet to;
+    to.Assign(from);
+    EXPECT_EQ(Published(to, {L"Accent", L"BackGround", L"ForeGround"}), (std::vector<FXColor>{1, 2, 3}));
+    EXPECT_EQ(to.GetClass().FindProperty(L"BackGroundInterior"), nullptr);
+
+    // Two-theme sets: Enabled travels too; the interior colours only between complete sets.
+    FXCompleteColorSets source;
+    source.SetEnabled(true);
+    source.SetDarkForeGround(9);
+    source.SetLightBackGroundInterior(10);
+    FXColorSets plain;
+    plain.Assign(source);
+    EXPECT_TRUE(plain.Enabled());
+    EXPECT_EQ(plain.DarkForeGround(), 9);
+    FXCompleteColorSets complete;
+    complete.Assign(source);
+    EXPECT_EQ(complete.LightBackGroundInterior(), 10);
+    // Nothing in common but Accent and Enabled.
+    FXSingleColorStateSets states;
+    states.Assign(source);
+    EXPECT_TRUE(states.Enabled());
+    EXPECT_EQ(states.Accent(), source.Accent());
+    EXPECT_EQ(states.LightNone(), Rgb(0x8B8B8B));
+}
+
+// A component that follows the theme and counts the updates it gets.
+class ThemedThing : public Ui::Component, public IFXComponent {
+public:
+    using Ui::Component::Component;
+    void UpdateTheme(bool UpdateChildren) override {
+        ++updates;
+        lastUpdateChildren = UpdateChildren;
+    }
+    int updates = 0;
+    bool lastUpdateChildren = false;
+};
+
+TEST(ColorSets, ChangesTellTheOwner) {
+    ThemedThing owner(nullptr);
+    FXCompleteColorSets sets(&owner);
+    FXSingleColorStateSets single(&owner);
+    FXColorStateSets states(&owner);
+    FXColorSet resolved;
+    struct Case { const char* what; std::function<void()> change; int updates; };
+    const Case cases[] = {
+        {"indexed colour", [&] { sets.SetLightForeGround(1); }, 1},
+        {"same colour again still tells", [&] { sets.SetByIndex(2, 1); }, 1},
+        {"index outside the table", [&] { sets.SetByIndex(7, 1); }, 0},
+        {"interior colour", [&] { sets.SetDarkBackGroundInterior(3); }, 1},
+        {"Enabled changed", [&] { sets.SetEnabled(true); }, 1},
+        {"Enabled unchanged", [&] { sets.SetEnabled(true); }, 0},
+        {"state colour by name", [&] { Ui::SetPropertyValue(single, L"DarkHover", 4); }, 1},
+        {"state sets colour", [&] { states.SetByIndex(11, 4); }, 1},
+        {"state sets Enabled", [&] { states.SetEnabled(true); }, 1},
+        {"Assign writes through the setters", [&] { FXColorSets other; other.SetEnabled(true); sets.Assign(other); }, 5},
+    };
+    for (const auto& c : cases) {
+        owner.updates = 0;
+        c.change();
+        EXPECT_EQ(owner.updates, c.updates) << c.what;
+        if (c.updates) {
+            EXPECT_TRUE(owner.lastUpdateChildren) << c.what;
+        }
+    }
+    // While the owner is being read from a layout, nothing is told.
+    owner.updates = 0;
+    owner.BeginLoading();
+    sets.SetAccent(8);
+    sets.SetEnabled(false);
+    owner.EndLoading();
+    EXPECT_EQ(owner.updates, 0);
+    EXPECT_EQ(sets.Accent(), 8);
+    // An owner that does not follow the theme is left alone.
+    Ui::Component plainOwner(nullptr);
+    FXColorSets quiet(&plainOwner);
+    quiet.SetAccent(1);
+    EXPECT_EQ(quiet.Accent(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,264 @@
+#include "Wisp.ThemeManager.h"
+#include "Wisp.Linker.h"
+#include "Wisp.Utilities.h"
+#include "Wisp.Windows.DarkmodeApi.h"
+#include "Ui.Application.h"
+#include "Ui.Clipboard.h"
+#include "Ui.Timers.h"
+#include <windows.h>
+#include <algorithm>
+
+namespace Wisp {
+
+namespace {
+
+FXThemeManager* GlobalManager = nullptr;
+
+// A message box whose buttons carry other captions: the standard ids stay, only the texts change
+// (a CBT hook renames them when the box activates).
+thread_local const std::vector<std::pair<int, std::wstring>>* PendingCaptions = nullptr;
+thread_local HHOOK CaptionHook = nullptr;
+
+LRESULT CALLBACK RenameButtons(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE && PendingCaptions) {
+        HWND box = reinterpret_cast<HWND>(wParam);
+        for (const auto& [id, caption] : *PendingCaptions) ::SetDlgItemTextW(box, id, caption.c_str());
+        PendingCaptions = nullptr;
+    }
+    return ::CallNextHookEx(CaptionHook, code, wParam, lParam);
+}
+
+int MessageBoxWithCaptions(const std::wstring& title, const std::wstring& text, UINT type,
+                           const std::vector<std::pair<int, std::wstring>>& captions) {
+    Ui::Form* active = Ui::App().ActiveForm();
+    HWND owner = active ? active->Handle() : nullptr;
+    PendingCaptions = &captions;
+    CaptionHook = ::SetWindowsHookExW(WH_CBT, RenameButtons, nullptr, ::GetCurrentThreadId());
+    const int result = ::MessageBoxW(owner, text.c_str(), title.c_str(), type | (owner ? 0 : MB_TASKMODAL));
+    if (CaptionHook) ::UnhookWindowsHookEx(CaptionHook);
+    CaptionHook = nullptr;
+    PendingCaptions = nullptr;
+    return result;
+}
+
+// Two or three buttons on a message box without a Cancel button, so that Escape or the close box
+// never picks one of them by accident.
+int MessageBoxErrorDialog(const std::wstring& title, const std::wstring& text, const std::vector<FXDialogButton>& buttons) {
+    if (buttons.empty()) {
+        MessageBoxWithCaptions(title, text, MB_OK | MB_ICONERROR, {});
+        return -1;
+    }
+    if (buttons.size() <= 2) {
+        std::vector<std::pair<int, std::wstring>> captions{{IDYES, buttons[0].Caption}};
+        if (buttons.size() == 2) captions.emplace_back(IDNO, buttons[1].Caption);
+        const int r = MessageBoxWithCaptions(title, text, (buttons.size() == 2 ? MB_YESNO : MB_OK) | MB_ICONERROR, captions);
+        return r == IDNO ? 1 : 0;
+    }
+    const int r = MessageBoxWithCaptions(
+        title, text, MB_ABORTRETRYIGNORE | MB_ICONERROR,
+        {{IDABORT, buttons[0].Caption}, {IDRETRY, buttons[1].Caption}, {IDIGNORE, buttons[2].Caption}});
+    return r == IDRETRY ? 1 : (r == IDIGNORE ? 2 : 0);
+}
+
+bool MessageBoxConfirm(const std::wstring& title, const std::wstring& text) {
+    return MessageBoxWithCaptions(title, text, MB_YESNO | MB_ICONQUESTION, {}) == IDYES;
+}
+
+bool ClassNamed(const Ui::ClassInfo* info, std::wstring_view name) {
+    for (; info; info = info->Parent())
+        if (info->Name() == name) return true;
+    return false;
+}
+
+}  // namespace
+
+FXThemeManager::FXThemeManager(Ui::Component* Owner)
+    : Ui::Component(Owner), ErrorDialog(MessageBoxErrorDialog), ConfirmDialog(MessageBoxConfirm),
+      HaltProcess([](int code) { ::ExitProcess(static_cast<UINT>(code)); }) {
+    InitDarkMode();
+    FDesigning = IsDesignTimeStyle();
+    FDarkTheme = FDesigning ? false : ReadAppsDarkSetting();
+    FDarkThemeMode = FXDarkSetting::Auto;
+    FAutoAccentColor = true;
+    FLastUpdate = std::chrono::steady_clock::now();
+    LoadFontSettings();
+    FSystemColorSet = std::make_unique<FXCompleteColorSets>();
+    FSystemColor = std::make_unique<FXCompleteColorSet>(*FSystemColorSet, FDarkTheme);
+    FSystemGrayControl = std::make_unique<FXSingleColorStateSets>();
+    FSystemAccentInteractStates = std::make_unique<FXSingleColorStateSet>();
+    FSystemAccentInteractStates->LoadColors(*FSystemGrayControl, FDarkTheme);
+    UpdateColors();
+    FSystemToolTip = std::make_unique<FXCompleteColorSets>();
+    if (!FDesigning) {
+        FRegistryMonitor = new Ui::Timer(this);
+        FRegistryMonitor->SetInterval(100);
+        FRegistryMonitor->OnTimer = [this](Ui::Component*) { MonitorTick(); };
+        FRegistryMonitor->SetEnabled(true);
+        Ui::Application& app = Ui::App();
+        FPreviousHook = app.OnException;
+        app.OnException = [this](Ui::Component*, const std::exception_ptr& error) {
+            if (HandleApplicationExceptions) ShowException(error);
+            else Ui::App().ShowException(error);
+        };
+        FHookInstalled = true;
+    }
+}
+
+FXThemeManager::~FXThemeManager() {
+    if (GlobalManager == this) GlobalManager = nullptr;
+    if (FHookInstalled) Ui::App().OnException = FPreviousHook;
+    // The timer goes first, with the other owned components, so no tick reaches a half-freed manager.
+    DestroyComponents();
+}
+
+void FXThemeManager::MonitorTick() {
+    if (FDarkThemeMode == FXDarkSetting::Auto) UpdateThemeInformation();
+}
+
+void FXThemeManager::SetDarkTheme(bool Value) {
+    if (Value == FDarkTheme) return;
+    FDarkTheme = Value;
+    UpdateSettings();
+}
+
+void FXThemeManager::SetDarkThemeMode(FXDarkSetting Value) {
+    if (Value == FDarkThemeMode) return;
+    FDarkThemeMode = Value;
+    const bool wanted = Value != FXDarkSetting::Auto ? Value == FXDarkSetting::ForceDark : FDarkTheme;
+    SetDarkTheme(wanted);
+}
+
+void FXThemeManager::SetAccentColor(FXColor Value) {
+    if (Value == FAccentColor && !FAutoAccentColor) return;
+    FAutoAccentColor = false;
+    FAccentColor = Value;
+    UpdateSettings();
+}
+
+void FXThemeManager::SetAutoAccentColor(bool Value) {
+    FAutoAccentColor = Value;
+    if (Value) UpdateSettings();
+}
+
+FXColor FXThemeManager::GetThemePrimaryColor() const { return FDarkTheme ? 0 : 0xFFFFFF; }
+
+void FXThemeManager::UpdateThemeInformation() {
+    const bool dark = ReadAppsDarkSetting();
+    if (dark != FDarkTheme) SetDarkTheme(dark);
+}
+
+void FXThemeManager::UpdateSettings() {
+    FLastUpdate = std::chrono::steady_clock::now();
+    LoadFontSettings();
+    UpdateColors();
+    NotifyUpdate();
+}
+
+void FXThemeManager::MeasuredUpdateSettings() {
+    if (std::chrono::steady_clock::now() - FLastUpdate >= std::chrono::seconds(1)) UpdateSettings();
+}
+
+void FXThemeManager::LoadFontSettings() {
+    FIconFont = FontInstalled(L"Segoe Fluent Icons") ? L"Segoe Fluent Icons" : L"Segoe MDL2 Assets";
+    FFormFont = L"Segoe UI";
+    FFormFontHeight = 22;
+    FSmallFontHeight = 16;
+    FLargeFontHeight = 28;
+}
+
+void FXThemeManager::UpdateColors() {
+    FSystemColor->LoadFrom(*FSystemColorSet, FDarkTheme);
+    if (FAutoAccentColor) FAccentColor = ReadSystemAccentColor(true);
+    FSystemColor->SetAccent(FAccentColor);
+    SetAppDarkMode(FDarkTheme);
+    FSystemColorSet->SetAccent(FAccentColor);
+    FSystemGrayControl->SetAccent(FAccentColor);
+    FSystemAccentInteractStates->LoadColors(FAccentColor, ShiftColorLightness(FAccentColor, 25),
+                                            ShiftColorLightness(FAccentColor, -25));
+}
+
+void FXThemeManager::NotifyUpdate() {
+    // A form may open or close others while it updates: walk a copy, skipping forms gone meanwhile.
+    const std::vector<Ui::Form*> forms = Ui::App().Forms();
+    for (Ui::Form* form : forms) {
+        const auto& open = Ui::App().Forms();
+        if (std::find(open.begin(), open.end(), form) == open.end()) continue;
+        if (auto* component = dynamic_cast<IFXComponent*>(form)) component->UpdateTheme(true);
+    }
+}
+
+void FXThemeManager::LoadColorSet(FXColorSet& ColorSet) { ColorSet.Assign(*FSystemColor); }
+void FXThemeManager::LoadColorSet(FXCompleteColorSet& ColorSet) { ColorSet.Assign(*FSystemColor); }
+void FXThemeManager::LoadColorSet(FXColorSets& ColorSet) { ColorSet.Assign(*FSystemColorSet); }
+void FXThemeManager::LoadColorSet(FXCompleteColorSets& ColorSet) { ColorSet.Assign(*FSystemColorSet); }
+
+void FXThemeManager::ProcessSystemMenu(Ui::Persistent* Menu) {
+    if (!Menu || !ClassNamed(&Menu->GetClass(), L"FXPopupMenu")) return;
+    Ui::SetPropertyValue(*Menu, L"AnimationType", static_cast<std::int64_t>(SystemMenuAnimation));
+    Ui::SetPropertyValue(*Menu, L"EnableBorder", SystemMenuEnableBorder);
+    Ui::SetPropertyValue(*Menu, L"EnableRadius", SystemMenuEnableRadius);
+    Ui::SetPropertyValue(*Menu, L"FlatMenu", SystemMenuFlat);
+}
+
+void FXThemeManager::ShowException(const std::exception_ptr& E) {
+    const std::wstring text = Ui::ExceptionMessage(E);
+    try {
+        std::vector<FXDialogButton> buttons{{L"Close", 0, true}, {L"Copy", 0xE8C8, false}};
+        if (ExceptionDisplayHalt) buttons.push_back({L"Halt", 0xECE4, false});
+        ::MessageBeep(MB_ICONHAND);
+        const int result = ErrorDialog(L"Application error", text, buttons);
+        if (result == 1) {
+            Ui::SetClipboardText(text);
+        } else if (result == 2 && ExceptionDisplayHalt) {
+            if (ConfirmDialog(L"Are you sure?",
+                              L"Are you sure you want to halt the application? Data may be lost or corrupted."))
+                HaltProcess(ExceptionHaltExitCode);
+        }
+    } catch (...) {
+        const std::wstring inner = Ui::ExceptionMessage(std::current_exception());
+        Ui::App().ShowException(std::make_exception_ptr(Core::Exception(L"Could not display error.\r\n" + inner)));
+    }
+}
+
+FXThemeManager& ThemeManager() {
+    if (!GlobalManager) GlobalManager = new FXThemeManager(&Ui::App());
+    return *GlobalManager;
+}
+
+void FreeThemeManager() {
+    delete GlobalManager;  // its destructor clears the pointer
+}
+
+FXColor ExtractColor(const Ui::Persistent& Set, FXColorPart Part) {
+    return ExtractColor(Set, Part, ThemeManager().DarkTheme());
+}
+
+FXColor ExtractColor(const Ui::Persistent& Set, FXColorPart Part, bool DarkTheme) {
+    if (auto* one = dynamic_cast<const FXColorSet*>(&Set)) {
+        switch (Part) {
+            case FXColorPart::Accent: return one->Accent();
+            case FXColorPart::Foreground: return one->ForeGround();
+            case FXColorPart::Background: return one->BackGround();
+            case FXColorPart::BackgroundInterior: {
+                auto* complete = dynamic_cast<const FXCompleteColorSet*>(one);
+                return complete ? complete->BackGroundInterior() : 0;
+            }
+        }
+        return 0;
+    }
+    if (auto* two = dynamic_cast<const FXColorSets*>(&Set)) {
+        switch (Part) {
+            case FXColorPart::Accent: return two->Accent();
+            case FXColorPart::Foreground: return DarkTheme ? two->DarkForeGround() : two->LightForeGround();
+            case FXColorPart::Background: return DarkTheme ? two->DarkBackGround() : two->LightBackGround();
+            case FXColorPart::BackgroundInterior: {
+                auto* complete = dynamic_cast<const FXCompleteColorSets*>(two);
+                if (!complete) return 0;
+                return DarkTheme ? complete->DarkBackGroundInterior() : complete->LightBackGroundInterior();
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace Wisp
