@@ -88,13 +88,6 @@ bool InstallFolderAcceptable(const std::wstring& folder) {
     return PreviousInstall.Exists && Core::SamePath(folder, PreviousInstall.InstallPath);
 }
 
-TRunMode ReadRunMode(const Vel::TCommandLine& args) {
-    TRunMode mode = TRunMode::Wizard;
-    if (args.Has(L"start")) mode = TRunMode::Normal;
-    if (args.Has(L"silent")) mode = TRunMode::Silent;
-    return mode;
-}
-
 TAfterInstall ReadAfterInstall(const Vel::TCommandLine& args) {
     TAfterInstall after = TAfterInstall::Nothing;
     if (args.Has(L"auto-close") || args.Has(L"closeafterfinish")) after = TAfterInstall::Close;
@@ -193,12 +186,7 @@ void FinishInstaller() {
     Finishing = true;
     if (AutoDelete) StartSelfDeletion(L"/k");
     GExitCode = InstallSucceeded ? ExitSucceeded : InstallFailed ? ExitFailed : ExitNotFinished;
-    HWND window = MainWindow();
-    if (window && ::IsWindowVisible(window)) {
-        ::PostMessageW(window, WM_CLOSE, 0, 0);
-        return;
-    }
-    EndProcess(GExitCode);
+    EndRun(GExitCode);
 }
 
 int InstallerExitCode() { return GExitCode; }

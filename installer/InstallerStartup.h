@@ -7,7 +7,6 @@
 namespace Installer {
 
 enum class TAfterInstall : uint8_t { Nothing, Close, Execute };
-enum class TRunMode : uint8_t { Wizard, Normal, Silent };
 
 // Exit codes of the installer process.
 enum InstallerExit : int {
@@ -41,9 +40,7 @@ bool InstallPathParentExists(const std::wstring& expandedPath);
 // empty, or the folder of this program's recorded installation.
 bool InstallFolderAcceptable(const std::wstring& folder);
 
-// The run mode and the after-installation action that the options ask for ("silent" wins over "start",
-// "auto-execute" over "auto-close").
-TRunMode ReadRunMode(const Vel::TCommandLine& args);
+// The after-installation action that the options ask for ("auto-execute" wins over "auto-close").
 TAfterInstall ReadAfterInstall(const Vel::TCommandLine& args);
 
 // Applies the command line; may end the process. Returns the run mode the window starts in.

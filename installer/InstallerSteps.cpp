@@ -17,19 +17,8 @@ namespace {
 
 std::wstring GWorkFolder;
 
-// Runs one guarded action: every error only marks the installation as failed (and says so on a console).
-template <typename F>
-void Guarded(const wchar_t* what, F&& action) {
-    try {
-        action();
-    } catch (const Core::Exception& e) {
-        InstallFailed = true;
-        ConsoleNote(std::wstring(L"(!) ") + what + L": " + e.Message());
-    } catch (const std::exception& e) {
-        InstallFailed = true;
-        ConsoleNote(std::wstring(L"(!) ") + what + L": " + Core::FromUtf8(e.what()));
-    }
-}
+// Every error of a guarded action only marks the installation as failed (and says so on a console).
+void Guarded(const wchar_t* what, const std::function<void()>& action) { RunGuarded(InstallFailed, L"(!) ", what, action); }
 
 TUninstallKey RecordKey() { return {Setup.RegistryRecord, Setup.RegistryHIVE}; }
 

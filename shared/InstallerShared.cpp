@@ -1,4 +1,5 @@
 #include "InstallerShared.h"
+#include "Core.Errors.h"
 #include "Core.Files.h"
 #include "Core.Strings.h"
 #include "Vel.Files.h"
@@ -111,6 +112,34 @@ void ApplyTestElevationOverride() {
     if (::GetEnvironmentVariableW(L"VELS_TEST_ELEVATED", value, 8) == 0) return;
     ::SetEnvironmentVariableW(L"VELS_TEST_ELEVATED", nullptr);
     if (value[0] == L'0' && value[1] == 0) Vel::SetAdministratorOverride(false);
+}
+
+TRunMode ReadRunMode(const Vel::TCommandLine& args) {
+    TRunMode mode = TRunMode::Wizard;
+    if (args.Has(L"start")) mode = TRunMode::Normal;
+    if (args.Has(L"silent")) mode = TRunMode::Silent;
+    return mode;
+}
+
+void RunGuarded(bool& failed, const wchar_t* notePrefix, const wchar_t* what, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Core::Exception& e) {
+        failed = true;
+        ConsoleNote(std::wstring(notePrefix) + what + L": " + e.Message());
+    } catch (const std::exception& e) {
+        failed = true;
+        ConsoleNote(std::wstring(notePrefix) + what + L": " + Core::FromUtf8(e.what()));
+    }
+}
+
+void EndRun(int exitCode) {
+    HWND window = GMainWindow;
+    if (window && ::IsWindowVisible(window)) {
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        return;
+    }
+    EndProcess(exitCode);
 }
 
 bool FindRunningProcess(const std::wstring& name, Vel::TProcess& process) {

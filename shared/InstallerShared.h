@@ -1,7 +1,9 @@
 #pragma once
 // Routines the installer and the uninstaller share word for word.
 #include "UninstallRecord.h"
+#include "Vel.SysUtils.h"
 #include "Vel.Windows.h"
+#include <functional>
 #include <string>
 
 namespace Installer {
@@ -64,6 +66,19 @@ void StartSelfDeletion(const std::wstring& shellSwitch);
 // behave as a standard user. The variable is removed at once so that no child (an elevated restart above
 // all) inherits it. It can only take rights away, never grant them.
 void ApplyTestElevationOverride();
+
+// How a run goes: the wizard from its first page, the window straight on its working page ("-start"),
+// or no window at all ("-silent", which wins over "-start").
+enum class TRunMode : uint8_t { Wizard, Normal, Silent };
+TRunMode ReadRunMode(const Vel::TCommandLine& args);
+
+// Runs one guarded action of an installation or uninstallation step: any error only sets the failure
+// flag and, on a console, says what went wrong after the given prefix ("(!) " or "<!> ").
+void RunGuarded(bool& failed, const wchar_t* notePrefix, const wchar_t* what, const std::function<void()>& action);
+
+// Ends a run with its exit code: the main window, when it shows, is closed (the process ends when its
+// message loop returns); otherwise the process ends at once.
+void EndRun(int exitCode);
 
 // The window that counts as the application's main window (none until a window exists).
 void SetMainWindow(HWND window);

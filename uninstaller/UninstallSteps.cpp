@@ -17,18 +17,8 @@ Vel::TProcess RunningProcess;
 
 namespace {
 
-template <typename F>
-void Guarded(const wchar_t* what, F&& action) {
-    try {
-        action();
-    } catch (const Core::Exception& e) {
-        UninstallFailed = true;
-        ConsoleNote(std::wstring(L"<!> ") + what + L": " + e.Message());
-    } catch (const std::exception& e) {
-        UninstallFailed = true;
-        ConsoleNote(std::wstring(L"<!> ") + what + L": " + Core::FromUtf8(e.what()));
-    }
-}
+// Every error of a guarded action only marks the uninstallation as failed (and says so on a console).
+void Guarded(const wchar_t* what, const std::function<void()>& action) { RunGuarded(UninstallFailed, L"<!> ", what, action); }
 
 void DeleteShortcut(const std::wstring& folder) {
     if (folder.empty()) return;

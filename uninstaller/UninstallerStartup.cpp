@@ -119,13 +119,6 @@ void RelocateToTemp() {
     EndProcess(ExitSucceeded);
 }
 
-TRunMode ReadRunMode(const Vel::TCommandLine& args) {
-    TRunMode mode = TRunMode::Wizard;
-    if (args.Has(L"start")) mode = TRunMode::Normal;
-    if (args.Has(L"silent")) mode = TRunMode::Silent;
-    return mode;
-}
-
 TRunMode HandleCommandLine() {
     const Vel::TCommandLine args = Vel::ProcessCommandLine();
     if (args.Has(L"help")) ShowHelpAndExit(HelpText);
@@ -162,12 +155,7 @@ void FinishUninstaller() {
     Finishing = true;
     if (AutoDelete) StartSelfDeletion(L"/c");
     GExitCode = UninstallSucceeded ? ExitSucceeded : UninstallFailed ? ExitFailed : ExitNotFinished;
-    HWND window = MainWindow();
-    if (window && ::IsWindowVisible(window)) {
-        ::PostMessageW(window, WM_CLOSE, 0, 0);
-        return;
-    }
-    EndProcess(GExitCode);
+    EndRun(GExitCode);
 }
 
 int UninstallerExitCode() { return GExitCode; }

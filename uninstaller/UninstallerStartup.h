@@ -23,8 +23,6 @@ struct TAppInfo {
     bool RemoveProgramData = true;
 };
 
-enum class TRunMode : uint8_t { Wizard, Normal, Silent };
-
 // Exit codes of the uninstaller process.
 enum UninstallerExit : int {
     ExitSucceeded = 0,
@@ -57,8 +55,7 @@ bool RunsFromInstallFolder(const std::wstring& exeFolder, const std::wstring& in
 // From the install folder: copies itself to the temporary folder, starts the copy and ends with 0.
 void RelocateToTemp();
 
-TRunMode ReadRunMode(const Vel::TCommandLine& args);
-TRunMode HandleCommandLine();
+Installer::TRunMode HandleCommandLine();
 bool NeedsElevation();
 void AfterUninstallAction();
 void FinishUninstaller();
