@@ -18,7 +18,14 @@ fi
 installer="Z:$(pwd | sed 's|/|\\|g')\\build\\installer\\VelsInstaller.exe"
 echo "== VelsInstaller.exe -help (from a console) =="
 $wine cmd /c "$installer" -help || true
-echo "== VelsInstaller.exe -silent =="
+uninstaller="Z:$(pwd | sed 's|/|\\|g')\\build\\uninstaller\\VelsUninstaller.exe"
 set +e
-$wine cmd /c "$installer" -silent
+echo "== VelsInstaller.exe -silent -user =="
+$wine cmd /c "$installer" -silent -user
 echo "exit code: $?"
+echo "== The uninstall record Windows lists =="
+$wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Fennik Grab'
+echo "== VelsUninstaller.exe -silent =="
+$wine cmd /c "$uninstaller" -silent
+echo "exit code: $?"
+echo "(The windows of both programs come with the wizard; until then they run silently.)"
