@@ -4,10 +4,14 @@ set -e
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
 if [ -z "$DISPLAY" ]; then
-  Xvfb :97 -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+  # A display number nobody uses yet.
+  n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null' EXIT
-  export DISPLAY=:97
+  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  export DISPLAY=":$n"
+  for _ in 1 2 3 4 5 6 7 8 9 10; do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.5; done
 fi
 cd build
 ctest --output-on-failure "$@"
