@@ -6,6 +6,7 @@
 #include "Vel.Registry.h"
 #include "Vel.Windows.h"
 #include <windows.h>
+#include <shlobj.h>
 #include <iterator>
 #include <vector>
 
@@ -243,6 +244,14 @@ std::wstring MakeValidFileName(const std::wstring& Text) {
         for (const wchar_t bad : Invalid)
             if (c == bad) { c = L'_'; break; }
     return result;
+}
+
+std::wstring KnownFolderPath(const GUID& id) {
+    PWSTR raw = nullptr;
+    std::wstring path;
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &raw)) && raw) path = raw;
+    ::CoTaskMemFree(raw);
+    return path;
 }
 
 }  // namespace Vel

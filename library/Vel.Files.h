@@ -4,6 +4,7 @@
 // application, folder sizes and file names made safe.
 #include <cstdint>
 #include <string>
+#include <guiddef.h>
 
 namespace Vel {
 
@@ -50,6 +51,9 @@ std::wstring GetCompanyAppDataFolder(const std::wstring& AppName, TAppDataKind K
 uint64_t GetFolderSize(const std::wstring& Folder);
 
 // Text with NUL | < > \ ? " : * each replaced by '_'; '/' stays.
+// The path of a Windows known folder (SHGetKnownFolderPath, not verified); empty when it has none.
+std::wstring KnownFolderPath(const GUID& id);
+
 std::wstring MakeValidFileName(const std::wstring& Text);
 
 }  // namespace Vel

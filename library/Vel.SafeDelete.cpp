@@ -107,14 +107,6 @@ std::wstring Environment(const wchar_t* name) {
     return value;
 }
 
-std::wstring KnownFolder(const KNOWNFOLDERID& id) {
-    PWSTR raw = nullptr;
-    std::wstring path;
-    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &raw)) && raw) path = raw;
-    ::CoTaskMemFree(raw);
-    return path;
-}
-
 std::vector<std::wstring> ProtectedFolders() {
     std::vector<std::wstring> folders;
     wchar_t buffer[MAX_PATH + 1];
@@ -137,7 +129,7 @@ std::vector<std::wstring> ProtectedFolders() {
         &FOLDERID_PublicDesktop, &FOLDERID_PublicDocuments, &FOLDERID_StartMenu, &FOLDERID_Programs,
         &FOLDERID_Startup, &FOLDERID_CommonStartMenu, &FOLDERID_CommonPrograms, &FOLDERID_CommonStartup,
     };
-    for (const KNOWNFOLDERID* id : known) folders.push_back(KnownFolder(*id));
+    for (const KNOWNFOLDERID* id : known) folders.push_back(KnownFolderPath(*id));
 
     // What the registry names as the user's and the machine's shell folders.
     for (int i = 0; i <= static_cast<int>(TUserFolder::Downloads); ++i)

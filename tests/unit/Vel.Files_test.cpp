@@ -36,14 +36,6 @@ std::optional<std::wstring> RawString(HKEY hive, const wchar_t* key, const wchar
     return std::wstring(buffer);
 }
 
-std::wstring KnownFolder(const KNOWNFOLDERID& id) {
-    PWSTR raw = nullptr;
-    std::wstring path;
-    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &raw)) && raw) path = raw;
-    ::CoTaskMemFree(raw);
-    return path;
-}
-
 // Sets environment variables for one test and restores them afterwards.
 class EnvironmentTest : public ::testing::Test {
 protected:
@@ -202,7 +194,7 @@ void CheckFolders(HKEY hive, const wchar_t* userShellKey, const wchar_t* shellKe
             EXPECT_EQ(path, L"");
             continue;
         }
-        const std::wstring expected = KnownFolder(*row.known);
+        const std::wstring expected = Vel::KnownFolderPath(*row.known);
         ASSERT_FALSE(expected.empty());
         EXPECT_TRUE(Core::SameText(path, expected)) << Core::ToUtf8(path) << " vs " << Core::ToUtf8(expected);
     }

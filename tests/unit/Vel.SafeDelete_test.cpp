@@ -3,6 +3,7 @@
 #include "Core.Handles.h"
 #include "Core.Strings.h"
 #include "TestLinks.h"
+#include "Vel.Files.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <knownfolders.h>
@@ -22,14 +23,6 @@ std::wstring Env(const wchar_t* name) {
     wchar_t buffer[32768];
     const DWORD n = ::GetEnvironmentVariableW(name, buffer, 32768);
     return std::wstring(buffer, n < 32768 ? n : 0);
-}
-
-std::wstring KnownFolder(const KNOWNFOLDERID& id) {
-    PWSTR raw = nullptr;
-    std::wstring path;
-    if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &raw)) && raw) path = raw;
-    ::CoTaskMemFree(raw);
-    return path;
 }
 
 std::wstring WindowsFolder() {
@@ -69,7 +62,7 @@ TEST(ProtectedFolder, SystemAndUserFoldersAndEveryFolderAboveThem) {
                                     &FOLDERID_PublicDesktop, &FOLDERID_PublicDocuments, &FOLDERID_StartMenu,
                                     &FOLDERID_Programs, &FOLDERID_CommonStartMenu, &FOLDERID_CommonPrograms,
                                     &FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86}) {
-        const std::wstring known = KnownFolder(*id);
+        const std::wstring known = Vel::KnownFolderPath(*id);
         ASSERT_FALSE(known.empty());
         paths.push_back(known);
         paths.push_back(Core::AsciiUpper(known) + L"\\");
@@ -97,9 +90,9 @@ TEST(ProtectedFolder, OrdinaryFoldersBelowThemAreNot) {
         Env(L"ProgramFiles(x86)") + L"\\Vendor",
         Env(L"LOCALAPPDATA") + L"\\Programs\\Fennik Grab",
         Env(L"APPDATA") + L"\\Vels",
-        KnownFolder(FOLDERID_Desktop) + L"\\Folder",
-        KnownFolder(FOLDERID_Documents) + L"\\My App\\",
-        KnownFolder(FOLDERID_CommonPrograms) + L"\\Fennik Grab",
+        Vel::KnownFolderPath(FOLDERID_Desktop) + L"\\Folder",
+        Vel::KnownFolderPath(FOLDERID_Documents) + L"\\My App\\",
+        Vel::KnownFolderPath(FOLDERID_CommonPrograms) + L"\\Fennik Grab",
         TempRoot() + L"VelsTest-not-there",
         L"C:\\VelsNotThere",
         windows + L"2",                    // text prefix, not a parent
