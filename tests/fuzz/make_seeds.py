@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed corpus (tests/fuzz/corpus/<fuzzer>/): small valid and nearly valid inputs.
+Run again after changing it; the files are checked in so that run.sh needs nothing else."""
+import io
+import struct
+import zipfile
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+
+
+def utf16(text):
+    return text.encode("utf-16-le", "surrogatepass")
+
+
+def page(entries):
+    out = b""
+    for key, text in entries:
+        for s in (key, text):
+            out += struct.pack("<I", len(utf16(s)) // 2) + utf16(s)
+    return out
+
+
+def zip_of(entries, compression=zipfile.ZIP_DEFLATED, zip64=False, comment=b""):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", compression=compression, allowZip64=True) as archive:
+        archive.comment = comment
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, date_time=(2024, 5, 17, 12, 30, 0))
+            info.compress_type = compression
+            with archive.open(info, "w", force_zip64=zip64) as f:
+                f.write(data)
+    return buffer.getvalue()
+
+
+def main():
+    main_page = page([("installing_title", "Installing..."), ("error_text", "Line 1\r\nLine 2 %s"), ("", "")])
+    seeds = {
+        "command_line": {
+            "installer": utf16('"C:\\Program Files\\VelsInstaller.exe" -silent -installpath "C:\\My Apps\\X" -language 3'),
+            "slashes": utf16("setup.exe /S /D=C:\\x -Option-1 false -auto-execute"),
+            "quotes": utf16('prog ""a"" "b c"d e"" "unterminated'),
+            "blanks": utf16("\t prog \x01 -x\x00 -y"),
+        },
+        "version": {name: utf16(text) for name, text in {
+            "plain": "1.3.0.0", "commas": "10,0,19045,1", "dashes": "1-2-3", "negative": "-1.2",
+            "five": "1.2.3.4.5", "signs": "+7.-0.2147483647.-2147483648", "empty": "", "junk": "1.x"}.items()},
+        "placeholders": {name: utf16(text) for name, text in {
+            "whole": "[[mainui@installing_title]]", "inside": "Hello [[DIALOGS@ok]] and [[bad]] [[p@k@x]] end",
+            "nested": "[[[[a@b]]]] ]][[", "open": "[[mainui@x"}.items()},
+        "language_page": {
+            "page": main_page,
+            "cut": main_page[:-3],
+            "empty": b"",
+            "pack": zip_of([("en.locbin", b""), ("en/mainui.locbin", main_page), ("de.locbin", b""),
+                            ("de/mainui.locbin", page([("installing_title", "Installation...")]))]),
+        },
+        "zip": {
+            "deflate": zip_of([("FennikGrab.exe", b"MZ" + bytes(range(256)) * 4), ("docs/", b""),
+                               ("docs/README.txt", b"read me\r\n" * 20)]),
+            "stored": zip_of([("a.txt", b"abc"), ("b/c.bin", bytes(100))], compression=zipfile.ZIP_STORED),
+            "utf8-name": zip_of([("d\u00e9j\u00e0/\u65e5\u672c.txt", b"x" * 50)]),
+            "zip64": zip_of([("big.bin", b"z" * 300)], zip64=True, comment=b"comment"),
+            "unsafe": zip_of([("../escaped.txt", b"evil"), ("C:/x.txt", b"x"), ("CON.txt", b"c")]),
+            "empty": zip_of([]),
+        },
+    }
+    for fuzzer, files in seeds.items():
+        folder = HERE / "corpus" / fuzzer
+        folder.mkdir(parents=True, exist_ok=True)
+        for name, data in files.items():
+            (folder / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
