@@ -11,17 +11,21 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ApplyTestElevationOverride();
     Installer::InitializeLanguageOrExit();
 
-    IsElevated = Vel::IsAdministrator();
-    ForceMode = Vel::HasParameter(L"force");
+    RunWithLanguagePacks([] {
+        IsElevated = Vel::IsAdministrator();
+        ForceMode = Vel::HasParameter(L"force");
 
-    Vel::InitSingleInstance(false, true);
-    if (Vel::HasOtherInstance() && !ForceMode) FatalExit(L"Another instance of the installer is already running", ExitOtherInstance);
+        Vel::InitSingleInstance(false, true);
+        if (Vel::HasOtherInstance() && !ForceMode)
+            FatalExit(L"Another instance of the installer is already running", ExitOtherInstance);
 
-    LoadPackageConfig();
-    CheckPreviousInstall();
+        LoadPackageConfig();
+        CheckPreviousInstall();
 
-    const TRunMode mode = HandleCommandLine();
-    (void)mode;
-    // The wizard window is not part of this build yet.
-    FatalExit(L"The installer window is not part of this build yet. Run the installer with -silent.", ExitNotFinished);
+        const TRunMode mode = HandleCommandLine();
+        (void)mode;
+        // The wizard window is not part of this build yet.
+        FatalExit(L"The installer window is not part of this build yet. Run the installer with -silent.", ExitNotFinished);
+    });
+    return ExitNotFinished;
 }

@@ -22,18 +22,39 @@ void EndProcess(int exitCode) {
 }
 
 std::wstring ErrorDialogTitle() {
-    const std::wstring title = Vel::LangStr(L"error", L"DIALOGS");
+    std::wstring title;
+    try {
+        title = Vel::LangStr(L"error", L"DIALOGS");
+    } catch (const Core::Exception&) {
+        // A damaged page: the message about it still needs a title.
+    }
     // Without readable language packs the placeholder comes back; English is better than that.
     return title.empty() || title.rfind(L"[[", 0) == 0 ? std::wstring(L"Error") : title;
 }
+
+namespace {
+
+[[noreturn]] void DamagedLanguagePacksExit(const std::wstring& detail) {
+    FatalExit(L"The language packs of this program are damaged: " + detail, ExitDamagedProgram);
+}
+
+}  // namespace
 
 void InitializeLanguageOrExit() {
     try {
         Vel::InitializeProgramLanguage();
     } catch (const Core::Exception& e) {
-        FatalExit(L"The language packs of this program are damaged: " + e.Message(), ExitDamagedProgram);
+        DamagedLanguagePacksExit(e.Message());
     } catch (const std::exception& e) {
-        FatalExit(L"The language packs of this program are damaged: " + Core::FromUtf8(e.what()), ExitDamagedProgram);
+        DamagedLanguagePacksExit(Core::FromUtf8(e.what()));
+    }
+}
+
+void RunWithLanguagePacks(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const Vel::ELanguageError& e) {
+        DamagedLanguagePacksExit(e.Message());
     }
 }
 

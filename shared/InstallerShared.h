@@ -32,6 +32,9 @@ inline constexpr int ExitDamagedProgram = 2;
 // The global language manager for the language chosen at start-up; a damaged language pack ends the
 // process with a message and ExitDamagedProgram.
 void InitializeLanguageOrExit();
+// Pages are read when a text is first needed, so damage can also show later: the program entries run
+// their work through this, which ends the process the same way when it does.
+void RunWithLanguagePacks(const std::function<void()>& work);
 
 // A modal message dialog; parented to the main window when that exists and is visible.
 int ShowDialog(const std::wstring& title, const std::wstring& text, TDialogButtons buttons);

@@ -9,11 +9,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     Installer::ApplyTestElevationOverride();
     Installer::InitializeLanguageOrExit();
 
-    IsElevated = Vel::IsAdministrator();
-    LoadAppInfo();
-    RelocateToTemp();
-    HandleCommandLine();
-    // The uninstaller window is not part of this build yet.
-    Installer::FatalExit(L"The uninstaller window is not part of this build yet. Run the uninstaller with -silent.",
-                         ExitNotFinished);
+    Installer::RunWithLanguagePacks([] {
+        IsElevated = Vel::IsAdministrator();
+        LoadAppInfo();
+        RelocateToTemp();
+        HandleCommandLine();
+        // The uninstaller window is not part of this build yet.
+        Installer::FatalExit(L"The uninstaller window is not part of this build yet. Run the uninstaller with -silent.",
+                             ExitNotFinished);
+    });
+    return ExitNotFinished;
 }

@@ -25,8 +25,8 @@ constexpr uint16_t FlagUtf8Name = 0x0800;
 constexpr uint16_t ExtraZip64 = 0x0001;
 constexpr uint16_t ExtraUnicodePath = 0x7075;
 
-// Output chunk of inflation and of writing; the only buffer whose size matters.
-constexpr size_t ChunkSize = 256 * 1024;
+// Output chunk of inflation and of writing: most files fit in one, so each takes a single write.
+constexpr size_t ChunkSize = 1024 * 1024;
 // Deflate cannot expand data by more than about 1032:1; a larger declared size is a lie.
 constexpr uint64_t MaxDeflateRatio = 1032;
 
@@ -379,12 +379,41 @@ size_t ZipReader::CheckEntry(const ZipEntry& entry) const {
     return static_cast<size_t>(data);
 }
 
+// The inflation state and the output buffer, made once and reused for every entry of an extraction:
+// made per entry, the state, its window and the buffer would be allocated and touched afresh for
+// every small file, which costs more than inflating it.
+class ZipReader::Inflater {
+public:
+    explicit Inflater(size_t bufferSize) : FSize(std::max<size_t>(bufferSize, 1)), FBuffer(new uint8_t[FSize]) {}
+    ~Inflater() {
+        if (FStarted) ::inflateEnd(&FStream);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    z_stream& Start() {
+        const int status = FStarted ? ::inflateReset(&FStream) : ::inflateInit2(&FStream, -MAX_WBITS);
+        if (status != Z_OK) throw std::bad_alloc();
+        FStarted = true;
+        return FStream;
+    }
+    uint8_t* Buffer() const { return FBuffer.get(); }
+    size_t Size() const { return FSize; }
+
+private:
+    z_stream FStream{};
+    bool FStarted = false;
+    size_t FSize;
+    std::unique_ptr<uint8_t[]> FBuffer;  // not zeroed: inflate writes before anything reads
+};
+
 template <typename Sink>
-void ZipReader::Decode(const ZipEntry& entry, Sink&& sink) const {
+void ZipReader::Decode(const ZipEntry& entry, Inflater& inflater, Sink&& sink) const {
     const uint8_t* input = FData + CheckEntry(entry);
     uint32_t crc = 0;
     uint64_t produced = 0;
     if (entry.Method == 0) {
+        // Stored data is handed on straight from the archive.
         while (produced < entry.Size) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(entry.Size - produced, ChunkSize));
             crc = Crc(crc, input + produced, n);
@@ -392,11 +421,11 @@ void ZipReader::Decode(const ZipEntry& entry, Sink&& sink) const {
             produced += n;
         }
     } else {
-        z_stream stream{};
-        if (::inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-        ScopeExit end([&] { ::inflateEnd(&stream); });
-        const auto buffer = std::make_unique<uint8_t[]>(ChunkSize);
+        z_stream& stream = inflater.Start();
+        uint8_t* const buffer = inflater.Buffer();
+        const size_t chunk = inflater.Size();
         uint64_t inputLeft = entry.CompressedSize;
+        stream.avail_in = 0;
         int status = Z_OK;
         while (status != Z_STREAM_END) {
             if (stream.avail_in == 0 && inputLeft > 0) {
@@ -406,17 +435,17 @@ void ZipReader::Decode(const ZipEntry& entry, Sink&& sink) const {
                 input += n;
                 inputLeft -= n;
             }
-            stream.next_out = buffer.get();
-            stream.avail_out = static_cast<uInt>(ChunkSize);
+            stream.next_out = buffer;
+            stream.avail_out = static_cast<uInt>(chunk);
             status = ::inflate(&stream, Z_NO_FLUSH);
             if (status == Z_MEM_ERROR) throw std::bad_alloc();
             if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
                 Fail(L"the data of \"" + entry.Name + L"\" is damaged (inflate failed)");
-            const size_t got = ChunkSize - stream.avail_out;
+            const size_t got = chunk - stream.avail_out;
             if (got > entry.Size - produced) Fail(L"\"" + entry.Name + L"\" inflates beyond its declared size");
             if (got > 0) {
-                crc = Crc(crc, buffer.get(), got);
-                sink(buffer.get(), got);
+                crc = Crc(crc, buffer, got);
+                sink(buffer, got);
                 produced += got;
             } else if (status != Z_STREAM_END && stream.avail_in == 0 && inputLeft == 0) {
                 Fail(L"the data of \"" + entry.Name + L"\" ends early");
@@ -432,11 +461,14 @@ std::string ZipReader::Read(size_t index) const {
     CheckEntry(entry);
     std::string bytes;
     bytes.reserve(static_cast<size_t>(entry.Size));
-    Decode(entry, [&](const uint8_t* data, size_t size) { bytes.append(reinterpret_cast<const char*>(data), size); });
+    Inflater inflater(entry.Method == 0 ? 0 : static_cast<size_t>(std::min<uint64_t>(entry.Size, ChunkSize)));
+    Decode(entry, inflater,
+           [&](const uint8_t* data, size_t size) { bytes.append(reinterpret_cast<const char*>(data), size); });
     return bytes;
 }
 
-std::wstring ZipReader::ExtractEntry(size_t index, const std::wstring& base, std::wstring& lastFolder) const {
+std::wstring ZipReader::ExtractEntry(size_t index, const std::wstring& base, std::wstring& lastFolder,
+                                     Inflater& inflater) const {
     const ZipEntry& entry = EntryAt(index);
     if (!IsSafeEntryName(entry.Name)) Fail(L"entry name \"" + entry.Name + L"\" is not safe to extract; refused");
     if (!entry.IsDirectory()) CheckEntry(entry);
@@ -472,7 +504,7 @@ std::wstring ZipReader::ExtractEntry(size_t index, const std::wstring& base, std
             allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(entry.Size);
             ::SetFileInformationByHandle(file.Get(), FileAllocationInfo, &allocation, sizeof allocation);
         }
-        Decode(entry, [&](const uint8_t* data, size_t size) { WriteAll(file.Get(), data, size, path); });
+        Decode(entry, inflater, [&](const uint8_t* data, size_t size) { WriteAll(file.Get(), data, size, path); });
         FILETIME local, utc;
         if (entry.DosDateTime != 0 &&
             ::DosDateTimeToFileTime(static_cast<WORD>(entry.DosDateTime >> 16), static_cast<WORD>(entry.DosDateTime), &local) &&
@@ -489,7 +521,8 @@ std::wstring ZipReader::ExtractEntry(size_t index, const std::wstring& base, std
 
 std::wstring ZipReader::ExtractTo(size_t index, const std::wstring& targetFolder) const {
     std::wstring lastFolder;
-    return ExtractEntry(index, FullPath(targetFolder), lastFolder);
+    Inflater inflater(ChunkSize);
+    return ExtractEntry(index, FullPath(targetFolder), lastFolder, inflater);
 }
 
 void ZipReader::ExtractAll(const std::wstring& targetFolder,
@@ -500,8 +533,9 @@ void ZipReader::ExtractAll(const std::wstring& targetFolder,
     }
     const std::wstring base = FullPath(targetFolder);
     std::wstring lastFolder;
+    Inflater inflater(ChunkSize);
     for (size_t i = 0; i < FEntries.size(); ++i) {
-        const std::wstring path = ExtractEntry(i, base, lastFolder);
+        const std::wstring path = ExtractEntry(i, base, lastFolder, inflater);
         if (onEntry) onEntry(i, path);
     }
 }

@@ -89,12 +89,14 @@ private:
     const ZipEntry& EntryAt(size_t index) const;
     // Checks that the entry can be decoded and returns where its data lies within the archive.
     size_t CheckEntry(const ZipEntry& entry) const;
+    class Inflater;  // inflation state and output buffer, reused from entry to entry
     // Decodes the entry in chunks; Sink(const uint8_t*, size_t) gets each piece. Checks size and CRC.
     template <typename Sink>
-    void Decode(const ZipEntry& entry, Sink&& sink) const;
+    void Decode(const ZipEntry& entry, Inflater& inflater, Sink&& sink) const;
     // Base is a full path without a trailing delimiter (but a root's); LastFolder is the folder the
     // previous call made sure of.
-    std::wstring ExtractEntry(size_t index, const std::wstring& base, std::wstring& lastFolder) const;
+    std::wstring ExtractEntry(size_t index, const std::wstring& base, std::wstring& lastFolder,
+                              Inflater& inflater) const;
 
     const uint8_t* FData = nullptr;
     size_t FSize = 0;
