@@ -94,11 +94,12 @@ class Prefix:
         return subprocess.Popen([FIND_WINE, str(exe), *map(str, args)], env=self.env(env),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def patched_installer(self, name, resource, data_file=None):
-        """A copy of the installer in the prefix with one resource replaced (or removed); its Unix path."""
+    def patched_installer(self, name, resource, data_file=None, program=INSTALLER):
+        """A copy of the installer (or another program) in the prefix with one resource replaced (or removed);
+        its Unix path."""
         target = self.drive_c("faults", name)
         target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(INSTALLER, target)
+        shutil.copyfile(program, target)
         result = self.wine(RESOURCE_PATCH, self.windows_path(str(target)), resource,
                            self.windows_path(str(data_file)) if data_file else "--delete")
         if result.code != 0:

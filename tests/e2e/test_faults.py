@@ -1,12 +1,16 @@
 """Bad input ends with a clear note and a documented exit code, and nothing outside the product changes."""
 import io
+import os
 import shutil
 import unittest
 import zipfile
+from pathlib import Path
 
-from harness import BUILD, FILE_LOCKER, INSTALLER, UNINSTALLER, USER_RECORD, WineTestCase
+from harness import APP_NAME, BUILD, FILE_LOCKER, INSTALLER, UNINSTALLER, USER_RECORD, WineTestCase
 
 USER_FOLDER = r"%LOCALAPPDATA%\Veltrin Software\Fennik Grabber"
+DATA_FOLDER = r"%APPDATA%\Veltrin Software\Fennik Grabber"
+WORK_FOLDER = r"%LOCALAPPDATA%\Veltrin Software\Veltrin Installer"
 
 
 def zip_bytes(entries):
@@ -83,6 +87,162 @@ class DamagedInstallers(WineTestCase):
                 self.assertTrue(result.lines and
                                 result.lines[-1].startswith("The language packs of this program are damaged"), result)
                 self.assertFalse(self.folder.exists())
+
+
+def rebuilt_pack(source, change):
+    """The language pack zip with change(name, data) applied to every entry (None drops the entry)."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(source) as original, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as pack:
+        for info in original.infolist():
+            data = change(info.filename, original.read(info))
+            if data is not None:
+                pack.writestr(info.filename, data)
+    return out.getvalue()
+
+
+class Outside:
+    """The files of the C: drive and the user's registry, less the product's own folders and record and what
+    Wine and these tests change, so that a run can be checked to have changed nothing else."""
+
+    def __init__(self, prefix):
+        self.prefix = prefix
+        root = prefix.drive_c()
+        own = [prefix.unix_path(prefix.expand(folder)) for folder in (USER_FOLDER, DATA_FOLDER, WORK_FOLDER, "%TEMP%")]
+        self.skipped = [root / "windows", root / "faults"] + own
+
+    def files(self):
+        found = {}
+        for folder, subfolders, names in os.walk(self.prefix.drive_c()):
+            if any(Path(folder) == skip or skip in Path(folder).parents for skip in self.skipped):
+                subfolders[:] = []
+                continue
+            for name in names:
+                if name == APP_NAME + ".lnk":
+                    continue  # the product's shortcuts, wherever the shell keeps them
+                path = Path(folder, name)
+                info = path.lstat()
+                found[str(path)] = (info.st_size, info.st_mtime_ns)
+        return found
+
+    def registry(self):
+        export = self.prefix.drive_c("faults", "user.reg")
+        export.parent.mkdir(parents=True, exist_ok=True)
+        result = self.prefix.wine("reg", "export", "HKCU\\Software", self.prefix.windows_path(str(export)), "/y")
+        if result.code != 0:
+            raise RuntimeError(f"reg export failed: {result}")
+        sections, current = {}, None
+        for line in export.read_bytes().decode("utf-16", "replace").splitlines():
+            if line.startswith("["):
+                current = line
+                sections[current] = []
+            elif current and line.strip():
+                sections[current].append(line)
+        record = "[" + USER_RECORD.replace("HKCU", "HKEY_CURRENT_USER")
+        # The record's key, and the empty keys above it that writing it may create (Windows has them anyway).
+        own = lambda key: key.startswith(record) or (record.startswith(key[:-1] + "\\") and not sections[key])
+        return {key: values for key, values in sections.items()
+                if not own(key) and not key.startswith("[HKEY_CURRENT_USER\\Software\\Wine")}
+
+    def snapshot(self):
+        return self.files(), self.registry()
+
+    def assert_unchanged(self, test, before):
+        files, registry = self.snapshot()
+        changed = sorted(path for path in set(files) | set(before[0]) if files.get(path) != before[0].get(path))
+        test.assertEqual(changed, [], "files outside the product changed")
+        keys = sorted(key for key in set(registry) | set(before[1]) if registry.get(key) != before[1].get(key))
+        test.assertEqual(keys, [], "registry keys outside the product changed")
+
+
+class ResourceAndRecordFaults(WineTestCase):
+    """A damaged installer file, damaged language packs and a record with garbage values: each ends with its
+    exit code and console note, and changes nothing outside the product's own folders and record."""
+
+    fresh_prefix = True
+
+    def setUp(self):
+        self.outside = Outside(self.prefix)
+        self.folder = self.prefix.unix_path(self.prefix.expand(USER_FOLDER))
+        self.prefix.reg_delete(USER_RECORD)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def program_with_pack(self, program, name, change):
+        source = self.prefix.drive_c("faults", name + ".pack")
+        source.parent.mkdir(parents=True, exist_ok=True)
+        packs = "installer_localizations.zip" if program == INSTALLER else "uninstaller_localizations.zip"
+        source.write_bytes(rebuilt_pack(BUILD / "resources" / packs, change))
+        return self.prefix.patched_installer(name + ".exe", "LOCALIZATIONS", source, program=program)
+
+    def truncated_installer(self):
+        target = self.prefix.drive_c("faults", "truncated-installer.exe")
+        target.parent.mkdir(parents=True, exist_ok=True)
+        data = INSTALLER.read_bytes()
+        target.write_bytes(data[: len(data) // 2])
+        return target
+
+    def test_damaged_programs(self):
+        cut_page = lambda name, data: data[:-3] if name.endswith("/DIALOGS.locbin") else data
+        no_page = lambda name, data: None if name.endswith("/DIALOGS.locbin") else data
+        damaged = "The language packs of this program are damaged: Language page ends inside an entry"
+        cases = [
+            # The loader refuses a cut file: none of our code runs, nothing is written.
+            ("truncated installer", lambda: self.truncated_installer(), ["-silent", "-user"],
+             lambda code: code != 0, lambda lines: "(!) Installation successfull" not in lines),
+            # Without a record the uninstaller needs its first text, from the damaged page.
+            ("uninstaller page cut inside an entry", lambda: self.program_with_pack(UNINSTALLER, "cut", cut_page),
+             ["-silent"], lambda code: code == 2, lambda lines: lines and lines[-1].startswith(damaged)),
+            ("uninstaller page missing", lambda: self.program_with_pack(UNINSTALLER, "missing", no_page),
+             ["-silent"], lambda code: code == 10, lambda lines: len(lines) == 1),
+            # A silent installation shows no text, so a damaged page it never reads does not stop it.
+            ("installer page cut inside an entry", lambda: self.program_with_pack(INSTALLER, "cut-i", cut_page),
+             ["-silent", "-user"], lambda code: code == 0, lambda lines: "(!) Installation successfull" in lines),
+        ]
+        for name, program, args, code_ok, note_ok in cases:
+            with self.subTest(case=name):
+                self.setUp()
+                exe = program()
+                before = self.outside.snapshot()
+                result = self.prefix.from_console(exe, *args)
+                self.assertTrue(code_ok(result.code), result)
+                self.assertTrue(note_ok(result.lines), result)
+                self.prefix.wait_idle()
+                self.outside.assert_unchanged(self, before)
+                if result.code != 0:
+                    self.assertFalse(self.folder.exists())
+                    self.assertIsNone(self.prefix.reg_values(USER_RECORD))
+
+    def test_records_with_garbage_values(self):
+        folder = self.prefix.expand(USER_FOLDER)
+        cases = [
+            # (name, values, installer code, installer note start, uninstaller code, uninstaller note)
+            ("location not a string", [("InstallLocation", "12345", "REG_DWORD")],
+             11, "The install folder is not empty", 0, "(!) Successfully uninstalled!"),
+            # The current folder of whoever started the program: refused, never emptied.
+            ("relative location", [("InstallLocation", ".", "REG_SZ")],
+             11, "The install folder is not empty", 2, "<!> Error: an error occured"),
+            ("location with forbidden characters", [("InstallLocation", "C:\\a<b>|c?", "REG_SZ"),
+                                                     ("DisplayVersion", "1.0.0.0", "REG_SZ")],
+             2, "(!) Installation has failed", 0, "(!) Successfully uninstalled!"),
+            ("version of garbage", [("InstallLocation", folder, "REG_SZ"), ("DisplayVersion", "deadbeef", "REG_BINARY")],
+             0, "(!) Installation successfull", 0, "(!) Successfully uninstalled!"),
+            ("version past every range", [("InstallLocation", folder, "REG_SZ"),
+                                          ("DisplayVersion", "99999999999.-1.x", "REG_SZ")],
+             0, "(!) Installation successfull", 0, "(!) Successfully uninstalled!"),
+        ]
+        for name, values, install_code, install_note, uninstall_code, uninstall_note in cases:
+            for program, args, code, note in ((INSTALLER, ["-silent"], install_code, install_note),
+                                              (UNINSTALLER, ["-silent"], uninstall_code, uninstall_note)):
+                with self.subTest(case=name, program=program.name):
+                    self.setUp()
+                    for value, data, kind in values:
+                        self.prefix.reg_add(USER_RECORD, value, data, kind)
+                    before = self.outside.snapshot()
+                    result = self.prefix.from_console(program, *args)
+                    self.assertEqual(result.code, code, result)
+                    self.assertTrue(any(line.startswith(note) for line in result.lines), result)
+                    self.prefix.wait_idle()
+                    self.outside.assert_unchanged(self, before)
+        self.setUp()
 
 
 class RefusedFolders(WineTestCase):
