@@ -17,67 +17,15 @@ import time
 import unittest
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
-BUILD = Path(os.environ.get("VELS_BUILD", ROOT / "build"))
-PREFIX = Path(os.environ.get("VELS_WINEPREFIX", BUILD / "wineprefix"))
-SAMPLE = Path(os.environ.get("VELS_SAMPLE", BUILD / "tests" / "gui" / "WispControlsSample.exe"))
-ARTIFACTS = BUILD / "artifacts"
-WINE_RUN = ROOT / "cmake" / "wine-run"
+from guitools import ARTIFACTS, BACKGROUND, BUILD, PREFIX, ROOT, WINE_RUN, Shot, blend, hex_colour, windows_path, xdotool
 
-BACKGROUND = {"light": (0xF3, 0xF3, 0xF3), "dark": (0x20, 0x20, 0x20)}
+SAMPLE = Path(os.environ.get("VELS_SAMPLE", BUILD / "tests" / "gui" / "WispControlsSample.exe"))
+
 UNDER = (0xE8, 0x11, 0x23)
 GLASS = (0x00, 0x50, 0xEF)
 STATE_NONE = (0x8A, 0x8A, 0x8A)
 STATE_HOVER = (0x10, 0x7C, 0x10)
 STATE_PRESS = (0xA4, 0x26, 0x2C)
-
-
-def blend(top, bottom, alpha):
-    """top drawn over bottom with a constant alpha of 0..255."""
-    return tuple(round(t * alpha / 255 + b * (255 - alpha) / 255) for t, b in zip(top, bottom))
-
-
-def windows_path(path):
-    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
-
-
-def hex_colour(text):
-    text = text.lstrip("#")
-    return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
-
-
-class Shot:
-    """A screenshot of the X root window, read back as RGB pixels."""
-
-    def __init__(self, path):
-        subprocess.run(["import", "-window", "root", str(path)], check=True, timeout=60)
-        ppm = subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"], check=True, capture_output=True,
-                             timeout=60).stdout
-        fields, pos = [], 0
-        while len(fields) < 4:
-            while ppm[pos:pos + 1].isspace():
-                pos += 1
-            if ppm[pos:pos + 1] == b"#":
-                pos = ppm.index(b"\n", pos) + 1
-                continue
-            end = pos
-            while not ppm[end:end + 1].isspace():
-                end += 1
-            fields.append(ppm[pos:end])
-            pos = end
-        if fields[0] != b"P6":
-            raise AssertionError(f"unexpected image format {fields[0]!r}")
-        self.path = Path(path)
-        self.width, self.height = int(fields[1]), int(fields[2])
-        self.data = ppm[pos + 1:]
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.data[i:i + 3])
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=30)
 
 
 class ControlsSample(unittest.TestCase):

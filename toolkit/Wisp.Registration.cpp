@@ -1,0 +1,10 @@
+#include "Wisp.Registration.h"
+#include "Wisp.Animation.Component.h"
+
+namespace Wisp {
+
+void RegisterToolkitClasses() {
+    RegisterAnimationClasses();
+}
+
+}  // namespace Wisp
