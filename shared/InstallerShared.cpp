@@ -40,9 +40,18 @@ namespace {
 
 }  // namespace
 
+namespace {
+Vel::TLanguageSetup& LanguageSetupStore() {
+    static Vel::TLanguageSetup setup;
+    return setup;
+}
+}  // namespace
+
+const Vel::TLanguageSetup& ProgramLanguages() { return LanguageSetupStore(); }
+
 void InitializeLanguageOrExit() {
     try {
-        Vel::InitializeProgramLanguage();
+        LanguageSetupStore() = Vel::InitializeProgramLanguage();
     } catch (const Core::Exception& e) {
         DamagedLanguagePacksExit(e.Message());
     } catch (const std::exception& e) {

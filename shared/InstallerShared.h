@@ -1,6 +1,7 @@
 #pragma once
 // Routines the installer and the uninstaller share word for word.
 #include "UninstallRecord.h"
+#include "Vel.Languages.AppLocalizations.Global.h"
 #include "Vel.SysUtils.h"
 #include "Vel.Windows.h"
 #include <functional>
@@ -32,6 +33,8 @@ inline constexpr int ExitDamagedProgram = 2;
 // The global language manager for the language chosen at start-up; a damaged language pack ends the
 // process with a message and ExitDamagedProgram.
 void InitializeLanguageOrExit();
+// The languages of the program's packs and the one chosen at start-up (empty list before).
+const Vel::TLanguageSetup& ProgramLanguages();
 // Pages are read when a text is first needed, so damage can also show later: the program entries run
 // their work through this, which ends the process the same way when it does.
 void RunWithLanguagePacks(const std::function<void()>& work);

@@ -144,4 +144,27 @@ int64_t StrToInt64(std::wstring_view text) {
     return value;
 }
 
+std::wstring FormatText(std::wstring_view format, std::initializer_list<std::wstring_view> arguments) {
+    std::wstring out;
+    out.reserve(format.size());
+    auto next = arguments.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == L'%' && i + 1 < format.size()) {
+            const wchar_t kind = format[i + 1];
+            if (kind == L'%') {
+                out += L'%';
+                ++i;
+                continue;
+            }
+            if ((kind == L's' || kind == L'S') && next != arguments.end()) {
+                out += *next++;
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    return out;
+}
+
 }  // namespace Core

@@ -1,6 +1,7 @@
 #pragma once
 // String helpers of the runtime layer. All text inside the programs is UTF-16 (std::wstring).
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ size_t FindText(std::wstring_view haystack, std::wstring_view needle, size_t fro
 std::wstring ReplaceText(std::wstring_view text, std::wstring_view from, std::wstring_view to, bool all);
 // Replaces every exact occurrence of from by to.
 std::wstring ReplaceAll(std::wstring_view text, std::wstring_view from, std::wstring_view to);
+
+// Fills "%s" and "%S" in order with the arguments ("%%" is one "%"). A placeholder without an
+// argument left is kept as it is, so a translated text with one placeholder too many still shows.
+std::wstring FormatText(std::wstring_view format, std::initializer_list<std::wstring_view> arguments);
 
 std::vector<std::wstring> Split(std::wstring_view text, wchar_t separator);
 std::wstring Trim(std::wstring_view text);
