@@ -2,6 +2,7 @@
 #include "Core.Resources.h"
 #include "Core.Strings.h"
 #include "Ui.Controls.h"
+#include "Ui.RichEdit.h"
 #include "Ui.Timers.h"
 #include <nlohmann/json.hpp>
 #include <limits>
@@ -24,6 +25,7 @@ std::map<std::wstring, Registration>& Registry() {
         std::map<std::wstring, Registration> r;
         r[L"panel"] = {&Panel::StaticClass(), [](Component* o) -> Component* { return new Panel(o); }};
         r[L"timer"] = {&Timer::StaticClass(), [](Component* o) -> Component* { return new Timer(o); }};
+        r[L"richedit"] = {&RichEdit::StaticClass(), [](Component* o) -> Component* { return new RichEdit(o); }};
         return r;
     }();
     return registry;

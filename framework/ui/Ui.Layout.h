@@ -42,7 +42,7 @@ template <typename T>
 void RegisterClass() {
     RegisterClass(T::StaticClass(), [](Component* owner) -> Component* { return new T(owner); });
 }
-// The registered class of this name (ignoring case), or null. The framework's own Panel and Timer
+// The registered class of this name (ignoring case), or null. The framework's own Panel, Timer and RichEdit
 // are always registered.
 const ClassInfo* FindClass(std::wstring_view name);
 // A new component of a registered class; throws ELayoutError for an unknown class.

@@ -77,7 +77,6 @@ TEST_F(UiRichEdit, ColoursApplyToTextAddedBeforeAndAfter) {
 }
 
 TEST_F(UiRichEdit, LayoutsCreateItWithItsProperties) {
-    Ui::RegisterClass<Ui::RichEdit>();
     auto root = std::unique_ptr<Ui::Form>(Ui::MakeForm<Ui::Form>(nullptr));
     Ui::LoadLayout(*root, R"({"class": "Form", "children": [
         {"class": "RichEdit", "name": "Sheet", "properties": {"ReadOnly": true, "Border": false,
