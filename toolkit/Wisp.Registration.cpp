@@ -1,10 +1,12 @@
 #include "Wisp.Registration.h"
 #include "Wisp.Animation.Component.h"
+#include "Wisp.Forms.h"
 
 namespace Wisp {
 
 void RegisterToolkitClasses() {
     RegisterAnimationClasses();
+    RegisterFormsClasses();
 }
 
 }  // namespace Wisp

@@ -1,15 +1,20 @@
 // The gallery's window and command line.
 //
 // Usage: WispGallery.exe --section NAME [--theme light|dark] [--ready FILE] [--events FILE]
-//                        [--stop FILE] [--timeout SECONDS] [--size WIDTHxHEIGHT]
+//                        [--stop FILE] [--timeout SECONDS] [--size WIDTHxHEIGHT] [--windows FILE]
+// The window is a toolkit form with its own title bar above the page; --size is the page's size.
 // Once shown it writes FILE (--ready) as JSON: the theme, whether the icon font is installed, the
-// accent colour and the screen rectangle of every named control. It ends when the --stop file
-// appears, after the timeout (default 120 s), or when the window closes.
+// accent colour and the screen rectangle of every named control. With --windows it keeps FILE up
+// to date with every visible top-level window (dialogs too): its name, its rectangle and the
+// rectangles of its named controls, rewritten whenever that list changes. It ends when the --stop
+// file appears, after the timeout (default 120 s), or when the window closes.
 #include "Gallery.h"
 #include "Core.Strings.h"
 #include "Ui.Application.h"
 #include "Ui.Timers.h"
 #include "Wisp.Colors.h"
+#include "Wisp.Forms.h"
+#include "Wisp.Registration.h"
 #include "Wisp.ThemeManager.h"
 #include <windows.h>
 #include <shellapi.h>
@@ -104,6 +109,37 @@ void CollectRects(Ui::Component* owner, std::string& json, bool& first) {
     }
 }
 
+std::string RectJson(HWND window) {
+    RECT r{};
+    ::GetWindowRect(window, &r);
+    char text[64];
+    std::snprintf(text, sizeof text, "[%ld, %ld, %ld, %ld]", r.left, r.top, r.right, r.bottom);
+    return text;
+}
+
+void WriteFile(const std::wstring& file, const std::string& text) {
+    const std::wstring temporary = file + L".tmp";
+    std::ofstream(std::filesystem::path(temporary), std::ios::binary) << text;
+    ::MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// The visible top-level windows of the gallery, topmost last, as JSON.
+std::string WindowsJson() {
+    std::string json = "{\n  \"windows\": [";
+    bool firstWindow = true;
+    for (Ui::Form* form : Ui::App().Forms()) {
+        if (!form->HandleAllocated() || !::IsWindowVisible(form->Handle())) continue;
+        json += firstWindow ? "\n    {" : ",\n    {";
+        firstWindow = false;
+        json += "\"name\": " + JsonString(form->Name()) + ", \"caption\": " + JsonString(form->Caption()) +
+                ", \"rect\": " + RectJson(form->Handle()) + ", \"rects\": {";
+        bool first = true;
+        CollectRects(form, json, first);
+        json += "}}";
+    }
+    return json + "\n  ]\n}\n";
+}
+
 void WriteReady(const std::wstring& file, const std::wstring& theme, Ui::Form* form) {
     const FXColor accent = ResolveColor(ThemeManager().AccentColor());
     char accentText[8];
@@ -114,9 +150,7 @@ void WriteReady(const std::wstring& file, const std::wstring& theme, Ui::Form* f
     bool first = true;
     CollectRects(form, json, first);
     json += "\n  }\n}\n";
-    const std::wstring temporary = file + L".tmp";
-    std::ofstream(std::filesystem::path(temporary), std::ios::binary) << json;
-    ::MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
+    WriteFile(file, json);
 }
 
 }  // namespace
@@ -133,6 +167,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     Gallery::EventsFile() = Argument(args, L"--events", L"");
     const int timeout = std::stoi(Argument(args, L"--timeout", L"120"));
     const std::wstring size = Argument(args, L"--size", L"760x520");
+    const std::wstring windows = Argument(args, L"--windows", L"");
     const int width = std::stoi(size.substr(0, size.find(L'x')));
     const int height = std::stoi(size.substr(size.find(L'x') + 1));
 
@@ -149,14 +184,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
 
     Ui::Application& app = Ui::App();
     app.Initialize();
+    RegisterToolkitClasses();
     ThemeManager().SetDarkThemeMode(theme == L"dark" ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);
 
-    auto* form = app.CreateForm<Ui::Form>();
+    auto* form = app.CreateForm<FXForm>();
     form->SetName(L"Gallery");
     form->SetCaption(L"Gallery: " + section->Name);
-    form->SetBorderStyle(Ui::BorderStyle::None);
-    form->SetBounds(40, 40, width, height);
-    form->SetColor(ThemeManager().SystemColor().BackGround());
+    // The page keeps the asked size; the title bar comes on top of it.
+    form->SetBounds(40, 40, width, height + form->GetTitlebarHeight());
 
     auto* page = new GalleryPage(form);
     page->SetName(L"Page");
@@ -169,9 +204,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     if (!ready.empty()) WriteReady(ready, theme, form);
 
     const auto started = std::chrono::steady_clock::now();
+    std::string lastWindows;
     auto* watch = new Ui::Timer(form);
     watch->SetInterval(100);
     watch->OnTimer = [&](Ui::Component*) {
+        if (!windows.empty()) {
+            const std::string now = WindowsJson();
+            if (now != lastWindows) WriteFile(windows, now);
+            lastWindows = now;
+        }
         const bool stopAsked = !stop.empty() && ::GetFileAttributesW(stop.c_str()) != INVALID_FILE_ATTRIBUTES;
         if (stopAsked || std::chrono::steady_clock::now() - started > std::chrono::seconds(timeout)) form->Close();
     };
