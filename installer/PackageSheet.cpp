@@ -7,7 +7,7 @@ namespace Installer {
 const wchar_t* const InstallerProductName = L"Veltrin Software Installer";
 const wchar_t* const InstallerVersionText = L"1.12.0.0";
 const wchar_t* const InstallerPublisher = L"Veltrin Software";
-const wchar_t* const InstallerSupportAddress = L"https://www.veltrinsoftware.com/installer/docs";
+const wchar_t* const InstallerSupportAddress = L"https://veltrin.example/installer/docs";
 
 namespace {
 
