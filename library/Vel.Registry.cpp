@@ -281,11 +281,15 @@ TWinRegistry::Location TWinRegistry::Resolve(const std::wstring& keyLocation) co
     result.Hive = FDefaultHive;
     if (FAutoHive) {
         const size_t slash = path.find(L'\\');
-        if (StringToHiveEx(Core::AsciiUpper(path.substr(0, slash)), result.Hive)) path.erase(0, slash + 1);
+        if (HiveFromName(path.substr(0, slash), result.Hive)) path.erase(0, slash + 1);
     }
     if (!path.empty()) path.pop_back();  // the '\' added above, unless only a hive was named
     result.Path = std::move(path);
     return result;
+}
+
+bool TWinRegistry::HiveFromName(const std::wstring& component, HKEY& hive) const {
+    return StringToHiveEx(Core::AsciiUpper(component), hive);
 }
 
 REGSAM TWinRegistry::ViewFlag() const {

@@ -131,6 +131,11 @@ public:
     static bool StringToHiveEx(const std::wstring& text, HKEY& hive);
     static HKEY StringToHive(const std::wstring& text, HKEY defaultHive);
 
+protected:
+    // Whether the first component of a location names a hive (AutomaticHive on): here any accepted
+    // name of StringToHiveEx after upper-casing. Variants with other hive names override it.
+    virtual bool HiveFromName(const std::wstring& component, HKEY& hive) const;
+
 private:
     struct Location;
     Location Resolve(const std::wstring& keyLocation) const;
