@@ -49,6 +49,10 @@ HHOOK& MouseHook() {
     static HHOOK hook = nullptr;
     return hook;
 }
+HHOOK& KeyboardHook() {
+    static HHOOK hook = nullptr;
+    return hook;
+}
 
 }  // namespace
 
@@ -294,16 +298,54 @@ LRESULT CALLBACK FXPopupComponent::WatchMouse(int Code, WPARAM wParam, LPARAM lP
     return ::CallNextHookEx(hook, Code, wParam, lParam);
 }
 
+// While a menu is open its keys belong to it, as with the system's menus, whichever window of the
+// thread has the keyboard focus (without a window manager the focus may stay with the window below).
+LRESULT CALLBACK FXPopupComponent::WatchKeys(int Code, WPARAM wParam, LPARAM lParam) {
+    const HHOOK hook = KeyboardHook();
+    const bool down = (static_cast<DWORD>(lParam) & 0x80000000u) == 0;
+    if (Code == HC_ACTION && !OpenRoots().empty()) {
+        switch (wParam) {
+        case VK_UP:
+        case VK_DOWN:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_RETURN:
+        case VK_SPACE:
+        case VK_ESCAPE:
+            try {
+                FXPopupComponent* level = OpenRoots().back();
+                if (level->IsOpen()) {
+                    while (FXPopupComponent* child = level->OpenChild()) level = child;
+                    if (down) level->KeyDown(static_cast<WORD>(wParam));
+                    return 1;
+                }
+            } catch (...) {
+                Ui::App().HandleException(nullptr);
+                return 1;
+            }
+            break;
+        default: break;
+        }
+    }
+    return ::CallNextHookEx(hook, Code, wParam, lParam);
+}
+
 void FXPopupComponent::WatchOutsideClicks(bool Watch) {
     auto& roots = OpenRoots();
     const auto found = std::find(roots.begin(), roots.end(), this);
     if (Watch && found == roots.end()) roots.push_back(this);
     if (!Watch && found != roots.end()) roots.erase(found);
     HHOOK& hook = MouseHook();
+    HHOOK& keys = KeyboardHook();
     if (!roots.empty() && !hook) hook = ::SetWindowsHookExW(WH_MOUSE, &FXPopupComponent::WatchMouse, nullptr, ::GetCurrentThreadId());
+    if (!roots.empty() && !keys) keys = ::SetWindowsHookExW(WH_KEYBOARD, &FXPopupComponent::WatchKeys, nullptr, ::GetCurrentThreadId());
     if (roots.empty() && hook) {
         ::UnhookWindowsHookEx(hook);
         hook = nullptr;
+    }
+    if (roots.empty() && keys) {
+        ::UnhookWindowsHookEx(keys);
+        keys = nullptr;
     }
 }
 

@@ -183,6 +183,7 @@ private:
     friend class MenuWindow;
     friend class FXPopupMenu;
     static LRESULT CALLBACK WatchMouse(int Code, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK WatchKeys(int Code, WPARAM wParam, LPARAM lParam);
     void WatchOutsideClicks(bool Watch);
     void CreateWindowOnce();
     void DecideScrollMode();
