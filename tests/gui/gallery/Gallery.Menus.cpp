@@ -134,7 +134,7 @@ void BuildMenus(Ui::Form* Form, FXWindowsControl* Page) {
 
     auto* surface = new ClickBox(Form, L"Right-click here", false);
     surface->SetName(L"ContextSurface");
-    surface->SetBounds(30, 300, 260, 120);
+    surface->SetBounds(30, 380, 260, 120);
     surface->SetParent(Page);
     surface->SetPopupMenu(context);
 
