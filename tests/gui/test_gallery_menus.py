@@ -1,6 +1,6 @@
 """Popup menus in the gallery's "Menus" section, driven with the real X pointer and keyboard.
 
-A language menu (one radio item per language) opens from a drop-down control; an item is chosen
+A language menu (one radio item per language) opens from a drop-down button; an item is chosen
 with the mouse and with the keyboard, and the check moves to it. A context menu opens on a right
 click, its sub-menu opens on hover, an item of the sub-menu is chosen, and a click elsewhere closes
 the menu. Menu windows are top-level: the gallery logs "<menu> open L T R B" with the screen

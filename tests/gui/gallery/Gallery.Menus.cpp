@@ -3,6 +3,7 @@
 // sub-menu, opened by a right click on a surface. Menus are top-level windows: each level logs its
 // screen rectangle when it opens ("<name> open L T R B") and "<name> closed" when it closes.
 #include "Gallery.h"
+#include "Wisp.Button.h"
 #include "Wisp.Graphics.h"
 #include "Wisp.PopupMenu.h"
 #include "Wisp.ThemeManager.h"
@@ -14,7 +15,7 @@ namespace {
 
 using namespace Wisp;
 
-// A clickable box with a caption (and a chevron for a drop-down).
+// A clickable surface with a caption.
 class ClickBox : public FXWindowsControl {
 public:
     ClickBox(Ui::Component* Owner, std::wstring Caption, bool DropDown)
@@ -94,16 +95,14 @@ void BuildMenus(Ui::Form* Form, FXWindowsControl* Page) {
         }
     };
 
-    auto* language = new ClickBox(Form, L"Language", true);
+    auto* language = new FXButton(Form);
     language->SetName(L"LanguageButton");
+    language->SetText(L"Language");
+    language->SetButtonKind(FXButtonKind::Dropdown);
+    language->SetDropDown(pickLang);
     language->SetBounds(30, 30, 180, 36);
     language->SetParent(Page);
-    language->OnClick = [language, pickLang](Ui::Component*) {
-        POINT below{0, language->Height() + 4};
-        ::ClientToScreen(language->Handle(), &below);
-        Gallery::Log(L"LanguageButton click");
-        pickLang->PopupAtPoint(below);
-    };
+    language->OnClick = [](Ui::Component*) { Gallery::Log(L"LanguageButton click"); };
 
     // A context menu with the other kinds of items.
     auto* context = new FXPopupMenu(Form);
