@@ -219,6 +219,8 @@ void Control::SetParent(Control* parent) {
     }
     if (old) old->Realign();
     RequestParentAlign();
+    if (old && !old->Destroying() && *old->FAlive) old->ChildBoundsChanged(this);
+    if (FParent && !FParent->Destroying()) FParent->ChildBoundsChanged(this);
 }
 
 void Control::InsertControl(Control* child) {
@@ -279,6 +281,7 @@ void Control::SetBounds(int left, int top, int width, int height) {
     }
     if (moved && FHandle) Moved();
     RequestParentAlign();
+    if (FParent && !FParent->Destroying()) FParent->ChildBoundsChanged(this);
 }
 
 void Control::BoundsFromWindow() {

@@ -238,6 +238,8 @@ protected:
     virtual void ColorChanged() { Invalidate(); }
     // Places the aligned children inside rect (the client area less the padding).
     virtual void AlignControls(RECT& rect);
+    // On the parent, after a child was put on it, taken off it, moved or resized (aligned or not).
+    virtual void ChildBoundsChanged(Control* child) { (void)child; }
     // A notification (WM_COMMAND, WM_NOTIFY) that a system-class child sent to this parent.
     virtual LRESULT ReflectedCommand(WORD /*code*/) { return 0; }
     virtual LRESULT ReflectedNotify(NMHDR* /*header*/) { return 0; }
