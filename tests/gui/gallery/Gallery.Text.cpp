@@ -50,10 +50,10 @@ void BuildText(Ui::Form* form, FXWindowsControl* page) {
     wrap->SetLayoutVertical(TLayout::Beginning);
     wrap->SetText(L"A label with WordWrap grows downwards to hold every word of its text, "
                   L"breaking lines between whole words only.");
-    auto* right = Place<FXTextBox>(form, page, L"RightText", 210, 140, 140, 30);
+    auto* right = Place<FXTextBox>(form, page, L"RightText", 210, 148, 140, 30);
     right->SetLayoutHorizontal(TLayout::Ending);
     right->SetText(L"Anchored at the right edge");
-    auto* accent = Label(form, page, L"AccentText", L"Accent coloured text", 20, 172);
+    auto* accent = Label(form, page, L"AccentText", L"Accent coloured text", 20, 178);
     accent->SetUseAccentAsForeground(true);
 
     auto* name = Edit(form, page, L"NameEdit", 20, 214, 330);
