@@ -243,6 +243,10 @@ public:
             return true;
         case 0xE734: Outline(Star(), 0.06f); return true;  // star
         case 0xE735: Fill(Star()); return true;            // filled star
+        case 0xECE4:                                        // blocked (the error dialog's "Halt")
+            Outline(Circle(0.14f, 0.86f), 0.08f);
+            Lines({{0.25f, 0.75f}, {0.75f, 0.25f}}, 0.08f, Ink);
+            return true;
         case 0xE930:                                        // completed
             Outline(Circle(0.1f, 0.9f), 0.07f);
             Lines({{0.3f, 0.52f}, {0.44f, 0.66f}, {0.7f, 0.38f}}, 0.07f, Ink);

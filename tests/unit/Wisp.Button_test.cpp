@@ -540,3 +540,11 @@ TEST_F(ButtonTest, ScalingGrowsLineWidthAndMargin) {
     EXPECT_EQ(b->BorderWidth(), 2.0f);
     EXPECT_EQ(b->Width(), 280);
 }
+
+TEST(ButtonGlyphs, GlyphsOfButtonsAndDialogsHaveDrawnStandIns) {
+    // Without the icon font these must not vanish: the drop-down chevron, copy, halt, check mark,
+    // next, close and done.
+    for (wchar_t glyph : {wchar_t(0xE70D), wchar_t(0xE8C8), wchar_t(0xECE4), wchar_t(0xE73E), wchar_t(0xE76C), wchar_t(0xE8BB),
+                          wchar_t(0xE930)})
+        EXPECT_TRUE(Wisp::HasGlyphFallback(glyph)) << std::hex << static_cast<int>(glyph);
+}

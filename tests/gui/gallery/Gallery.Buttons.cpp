@@ -136,8 +136,9 @@ void BuildButtons(Ui::Form* Form, FXWindowsControl* Page) {
     Glyph(top, 0xE734);
     top->SetImageLayout(FXDrawLayout::Top);
     auto* wrapped = Add(Form, Page, L"Btn_Wrapped", L"A long caption that wraps beside its icon", FXButtonKind::Normal,
-                        Column[1], Row[6], 220, 60);
+                        Column[1], Row[6], 270, 80);
     Glyph(wrapped, 0xE735);
+    Glyph(Add(Form, Page, L"Btn_Halt", L"Halt", FXButtonKind::Normal, Column[3], Row[6]), 0xECE4);
 }
 
 const bool Registered = Gallery::RegisterSection(L"Buttons", &BuildButtons);
