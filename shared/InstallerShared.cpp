@@ -6,6 +6,8 @@
 #include "Vel.Console.h"
 #include "Vel.Languages.AppLocalizations.Global.h"
 #include "Vel.SysUtils.h"
+#include "Ui.Application.h"
+#include "Wisp.Dialogs.h"
 #include <windows.h>
 
 namespace Installer {
@@ -68,22 +70,21 @@ void RunWithLanguagePacks(const std::function<void()>& work) {
 }
 
 int ShowDialog(const std::wstring& title, const std::wstring& text, TDialogButtons buttons) {
-    // Standard message box until the toolkit's themed dialog exists; same buttons and modal results.
-    UINT style = MB_OK;
-    if ((buttons & mbYesNoCancel) == mbYesNoCancel)
-        style = MB_YESNOCANCEL | MB_ICONQUESTION;
-    else if ((buttons & mbYesNo) == mbYesNo)
-        style = MB_YESNO | MB_ICONQUESTION;
-    else if ((buttons & (mbOK | mbCancel)) == (mbOK | mbCancel))
-        style = MB_OKCANCEL;
+    // Nobody is there to answer during a silent run: no dialog may wait for one.
+    if (Vel::HasParameter(L"silent")) return mrNone;
+    Ui::App().Initialize();
+    Wisp::FXModalDialog dialog;
+    dialog.Title = title;
+    dialog.Text = text;
+    dialog.Buttons = Wisp::TMsgDlgButtons::FromBits(buttons & 0xFFF);
     HWND owner = (GMainWindow && ::IsWindowVisible(GMainWindow)) ? GMainWindow : nullptr;
-    switch (::MessageBoxW(owner, text.c_str(), title.c_str(), style | MB_SETFOREGROUND)) {
-        case IDOK: return mrOk;
-        case IDCANCEL: return mrCancel;
-        case IDYES: return mrYes;
-        case IDNO: return mrNo;
-        default: return mrNone;
+    dialog.Parent = owner ? dynamic_cast<Ui::Form*>(Ui::Control::FromHandle(owner)) : nullptr;
+    if (!dialog.Parent) {
+        // Before the main window exists the dialog stands alone in the middle of the screen.
+        dialog.Flags.Exclude(Wisp::FXDialogFlag::GetParentActive);
+        dialog.Flags.Include(Wisp::FXDialogFlag::ScreenCenter);
     }
+    return dialog.Execute();
 }
 
 void FatalExit(const std::wstring& message, int exitCode) {

@@ -1,4 +1,6 @@
 #include "Wisp.ThemeManager.h"
+#include "Wisp.Controls.h"
+#include "Wisp.Dialogs.h"
 #include "Wisp.Linker.h"
 #include "Wisp.Utilities.h"
 #include "Wisp.Windows.DarkmodeApi.h"
@@ -14,54 +16,29 @@ namespace {
 
 FXThemeManager* GlobalManager = nullptr;
 
-// A message box whose buttons carry other captions: the standard ids stay, only the texts change
-// (a CBT hook renames them when the box activates).
-thread_local const std::vector<std::pair<int, std::wstring>>* PendingCaptions = nullptr;
-thread_local HHOOK CaptionHook = nullptr;
-
-LRESULT CALLBACK RenameButtons(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && PendingCaptions) {
-        HWND box = reinterpret_cast<HWND>(wParam);
-        for (const auto& [id, caption] : *PendingCaptions) ::SetDlgItemTextW(box, id, caption.c_str());
-        PendingCaptions = nullptr;
+// The application-error dialog: the error icon, the message and the given buttons; Escape and the
+// close box choose none of them.
+int ThemedErrorDialog(const std::wstring& title, const std::wstring& text, const std::vector<FXDialogButton>& buttons) {
+    FXIconDialog dialog;
+    dialog.Kind = FXDialogKind::Error;
+    dialog.Title = title;
+    dialog.Text = text;
+    dialog.ButtonDynamicSizing = true;
+    for (const FXDialogButton& b : buttons) {
+        // A glyph that cannot be drawn here would leave an empty gap before the caption.
+        const bool glyph = b.Glyph && (IconFontAvailable() || HasGlyphFallback(b.Glyph));
+        dialog.AddButton(b.Caption, glyph ? std::wstring(1, b.Glyph) : std::wstring(), b.Highlighted);
     }
-    return ::CallNextHookEx(CaptionHook, code, wParam, lParam);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].Highlighted) {
+            dialog.ButtonDefault = static_cast<int>(i);
+            break;
+        }
+    return dialog.Execute();
 }
 
-int MessageBoxWithCaptions(const std::wstring& title, const std::wstring& text, UINT type,
-                           const std::vector<std::pair<int, std::wstring>>& captions) {
-    Ui::Form* active = Ui::App().ActiveForm();
-    HWND owner = active ? active->Handle() : nullptr;
-    PendingCaptions = &captions;
-    CaptionHook = ::SetWindowsHookExW(WH_CBT, RenameButtons, nullptr, ::GetCurrentThreadId());
-    const int result = ::MessageBoxW(owner, text.c_str(), title.c_str(), type | (owner ? 0 : MB_TASKMODAL));
-    if (CaptionHook) ::UnhookWindowsHookEx(CaptionHook);
-    CaptionHook = nullptr;
-    PendingCaptions = nullptr;
-    return result;
-}
-
-// Two or three buttons on a message box without a Cancel button, so that Escape or the close box
-// never picks one of them by accident.
-int MessageBoxErrorDialog(const std::wstring& title, const std::wstring& text, const std::vector<FXDialogButton>& buttons) {
-    if (buttons.empty()) {
-        MessageBoxWithCaptions(title, text, MB_OK | MB_ICONERROR, {});
-        return -1;
-    }
-    if (buttons.size() <= 2) {
-        std::vector<std::pair<int, std::wstring>> captions{{IDYES, buttons[0].Caption}};
-        if (buttons.size() == 2) captions.emplace_back(IDNO, buttons[1].Caption);
-        const int r = MessageBoxWithCaptions(title, text, (buttons.size() == 2 ? MB_YESNO : MB_OK) | MB_ICONERROR, captions);
-        return r == IDNO ? 1 : 0;
-    }
-    const int r = MessageBoxWithCaptions(
-        title, text, MB_ABORTRETRYIGNORE | MB_ICONERROR,
-        {{IDABORT, buttons[0].Caption}, {IDRETRY, buttons[1].Caption}, {IDIGNORE, buttons[2].Caption}});
-    return r == IDRETRY ? 1 : (r == IDIGNORE ? 2 : 0);
-}
-
-bool MessageBoxConfirm(const std::wstring& title, const std::wstring& text) {
-    return MessageBoxWithCaptions(title, text, MB_YESNO | MB_ICONQUESTION, {}) == IDYES;
+bool ThemedConfirm(const std::wstring& title, const std::wstring& text) {
+    return ShowModalDialog(title, text, TMsgDlgButtons{TMsgDlgBtn::Yes, TMsgDlgBtn::No}) == ModalResultOf(TMsgDlgBtn::Yes);
 }
 
 bool ClassNamed(const Ui::ClassInfo* info, std::wstring_view name) {
@@ -73,7 +50,7 @@ bool ClassNamed(const Ui::ClassInfo* info, std::wstring_view name) {
 }  // namespace
 
 FXThemeManager::FXThemeManager(Ui::Component* Owner)
-    : Ui::Component(Owner), ErrorDialog(MessageBoxErrorDialog), ConfirmDialog(MessageBoxConfirm),
+    : Ui::Component(Owner), ErrorDialog(ThemedErrorDialog), ConfirmDialog(ThemedConfirm),
       HaltProcess([](int code) { ::ExitProcess(static_cast<UINT>(code)); }) {
     InitDarkMode();
     FDesigning = IsDesignTimeStyle();

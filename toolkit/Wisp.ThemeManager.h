@@ -98,7 +98,7 @@ public:
     // ExceptionDisplayHalt, "Halt" (after confirmation the process ends with ExceptionHaltExitCode).
     void ShowException(const std::exception_ptr& E);
 
-    // How the dialogs are shown; the themed dialogs replace these message-box versions. ErrorDialog
+    // How the dialogs are shown (the toolkit's icon and modal dialogs unless replaced). ErrorDialog
     // answers the index of the button chosen (-1 for none); ConfirmDialog answers Yes.
     std::function<int(const std::wstring& Title, const std::wstring& Text, const std::vector<FXDialogButton>& Buttons)>
         ErrorDialog;

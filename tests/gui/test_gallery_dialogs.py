@@ -133,5 +133,100 @@ class ThemedForm(DialogTestCase):
         self.key("Escape")
 
 
+class Dialogs(DialogTestCase):
+    def open_dialog(self, running, button):
+        self.press(running.at(button))
+        return self.wait_for_window("DialogForm")
+
+    def test_yes_no_cancel_answers_by_click_and_by_key(self):
+        running = self.start("Dialogs", "light")
+        gallery = self.wait_for_window("Gallery")
+        left, top, right, bottom = gallery["rect"]
+        probe = (left + 30, bottom - 30)
+        answers = [("DialogButton0", 6), ("DialogButton1", 7), ("DialogButton2", 2)]
+        for count, (name, result) in enumerate(answers, start=1):
+            dialog = self.open_dialog(running, "ShowYesNoCancel")
+            if count == 1:
+                # The parent is darkened for as long as the dialog is open.
+                self.expect("dialogs-smoke-light", [
+                    ("smoked gallery", probe, blend((0, 0, 0), BACKGROUND["light"], SMOKE_ALPHA), 8),
+                ])
+            self.press(self.centre(dialog["rects"][name]))
+            self.wait_until_gone("DialogForm")
+            self.wait_for_event(running, f"YesNoCancel result {result}")
+            self.assertEqual(running.events().count(f"YesNoCancel result {result}"), 1)
+        self.expect("dialogs-smoke-gone-light", [("gallery again", probe, BACKGROUND["light"], 6)])
+        for key, result in (("Escape", 2), ("Return", 6)):
+            before = running.events().count(f"YesNoCancel result {result}")
+            self.open_dialog(running, "ShowYesNoCancel")
+            time.sleep(0.5)
+            self.key(key)
+            self.wait_until_gone("DialogForm")
+            deadline = time.monotonic() + 10
+            while running.events().count(f"YesNoCancel result {result}") == before:
+                if time.monotonic() > deadline:
+                    self.fail(f"{key} did not answer {result}: {running.events()}")
+                time.sleep(0.1)
+
+    def test_yes_is_the_accent_button_rightmost_and_escape_answers_no(self):
+        running = self.start("Dialogs", "dark")
+        dialog = self.open_dialog(running, "ShowYesNo")
+        yes, no = dialog["rects"]["DialogButton0"], dialog["rects"]["DialogButton1"]
+        self.assertGreater(yes[0], no[2], "Yes stands right of No")
+        # The accent button is filled with the accent colour; the other one is not.
+        self.expect("dialogs-yesno-dark", [
+            ("accent Yes", (yes[0] + 10, (yes[1] + yes[3]) // 2), running.accent, 40),
+        ], crop=tuple(dialog["rect"]))
+        shot = self.shot("dialogs-yesno-dark-no", crop=tuple(dialog["rect"]))
+        self.assertFalse(close_to(shot.pixel(no[0] + 10, (no[1] + no[3]) // 2), running.accent, 40))
+        time.sleep(0.3)
+        self.key("Escape")
+        self.wait_for_event(running, "YesNo result 7")
+
+    def test_screenshots_of_each_dialog_kind(self):
+        buttons = ["ShowYesNoCancel", "ShowOk", "ShowLongText", "ShowIconInformation", "ShowIconError",
+                   "ShowIconQuestion", "ShowIconSuccess", "ShowIconWarning", "ShowIconStar"]
+        for theme in ("light", "dark"):
+            running = self.start("Dialogs", theme)
+            for button in buttons:
+                dialog = self.open_dialog(running, button)
+                left, top, right, bottom = dialog["rect"]
+                title_bar = (left + 5, top + 5)
+                content = (left + 8, top + 40)
+                self.expect(f"dialog-{button}-{theme}", [
+                    ("content colour", content, CONTENT[theme], 6),
+                    ("title bar", title_bar, CONTENT[theme], 6),
+                ], crop=(left, top, right, bottom))
+                if button.startswith("ShowIcon"):
+                    self.assertIn("DialogIcon", dialog["rects"])
+                    icon = dialog["rects"]["DialogIcon"]
+                    self.assertLess(icon[2], dialog["rects"]["DialogTitle"][0])
+                if button == "ShowLongText":
+                    width = right - left
+                    self.assertGreater(width, 440)
+                    self.assertLessEqual(width, 1040)
+                self.press(self.centre(dialog["rects"]["DialogButton0"]))
+                self.wait_until_gone("DialogForm")
+            expected = ["YesNoCancel result 6", "Ok result 1", "LongText result 1", "IconInformation result 0",
+                        "IconError result 0", "IconQuestion result 0", "IconSuccess result 0", "IconWarning result 0",
+                        "IconStar result 0"]
+            deadline = time.monotonic() + 10
+            while running.events() != expected and time.monotonic() < deadline:
+                time.sleep(0.2)
+            self.assertEqual(running.events(), expected)
+
+    def test_an_error_in_a_handler_shows_the_application_error_dialog(self):
+        running = self.start("Dialogs", "light")
+        self.press(running.at("RaiseError"))
+        dialog = self.wait_for_window("DialogForm")
+        self.assertIn("DialogIcon", dialog["rects"])
+        left, top, right, bottom = dialog["rect"]
+        self.shot("dialog-application-error-light", crop=(left, top, right, bottom))
+        # "Close" is the first button.
+        self.press(self.centre(dialog["rects"]["DialogButton0"]))
+        self.wait_until_gone("DialogForm")
+        self.assertIsNone(running.process.poll(), "closing the error dialog keeps the program running")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,4 +1,7 @@
 #include "Wisp.ThemeManager.h"
+#include "Wisp.Button.h"
+#include "Wisp.Dialogs.h"
+#include "Wisp.TextBox.h"
 #include "Wisp.Linker.h"
 #include "Wisp.Utilities.h"
 #include "Vel.Registry.h"
@@ -387,67 +390,66 @@ TEST_F(ThemeManagerTest, TheHookComesAndGoesWithTheManager) {
     Ui::App().OnException = nullptr;
 }
 
-// The message-box stand-in for the themed dialog: the buttons carry the dialog's captions.
-HWND FindDialog(const wchar_t* title, int timeoutMs) {
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (HWND box = ::FindWindowW(L"#32770", title)) return box;
-        ::Sleep(20);
-    }
+// The dialog form shown now, if any.
+Wisp::FXDialogComponentForm* ShownDialog() {
+    for (Ui::Form* f : Ui::App().Forms())
+        if (auto* d = dynamic_cast<Wisp::FXDialogComponentForm*>(f))
+            if (d->HandleAllocated() && ::IsWindowVisible(d->Handle())) return d;
     return nullptr;
 }
 
-std::wstring ButtonText(HWND box, int id) {
-    wchar_t text[64] = {};
-    ::GetDlgItemTextW(box, id, text, 64);
-    return text;
-}
-
-TEST_F(ThemeManagerTest, DefaultDialogsAreMessageBoxesWithTheDialogsButtons) {
+TEST_F(ThemeManagerTest, DefaultDialogsAreTheToolkitDialogsWithTheDialogsButtons) {
+    // The dialogs draw with the process's manager: made first, so that this one's hook is on top.
+    ThemeManager();
     FXThemeManager manager(nullptr);
     std::optional<int> halted;
     manager.HaltProcess = [&](int code) { halted = code; };
-    std::wstring captions[3];
-    bool confirmSeen = false;
-    std::thread user([&] {
-        // Copy, then Halt declined, then Halt confirmed.
-        const int choices[] = {IDRETRY, IDIGNORE, IDIGNORE};
-        for (int round = 0; round < 3; ++round) {
-            HWND box = FindDialog(L"Application error", 5000);
-            if (!box) return;
-            if (round == 0) {
-                captions[0] = ButtonText(box, IDABORT);
-                captions[1] = ButtonText(box, IDRETRY);
-                captions[2] = ButtonText(box, IDIGNORE);
-            }
-            ::PostMessageW(box, WM_COMMAND, choices[round], 0);
-            while (::IsWindow(box)) ::Sleep(10);
-            if (round > 0) {
-                HWND confirm = FindDialog(L"Are you sure?", 5000);
-                if (!confirm) return;
-                confirmSeen = true;
-                ::PostMessageW(confirm, WM_COMMAND, round == 1 ? IDNO : IDYES, 0);
-                while (::IsWindow(confirm)) ::Sleep(10);
-            }
+    std::vector<std::wstring> captions;
+    std::wstring current;
+    int confirmations = 0;
+    // The user, played by a timer inside the modal loops: Copy, then Halt declined, then Halt confirmed.
+    auto* user = new Ui::Timer(&Ui::App());
+    user->SetInterval(30);
+    user->OnTimer = [&](Ui::Component*) {
+        Wisp::FXDialogComponentForm* form = ShownDialog();
+        // Each dialog is answered once (a run builds a new form).
+        if (!form || form->Tag() == 1) return;
+        auto button = [&](int i) {
+            return dynamic_cast<Wisp::FXCustomButton*>(form->FindComponent(L"DialogButton" + std::to_wstring(i)));
+        };
+        auto* title = dynamic_cast<Wisp::FXTextBox*>(form->FindComponent(L"DialogTitle"));
+        if (!title) return;
+        form->SetTag(1);
+        if (title->Text() == L"Application error") {
+            EXPECT_NE(form->FindComponent(L"DialogIcon"), nullptr);
+            if (captions.empty())
+                for (int i = 0; i < 3; ++i)
+                    if (auto* b = button(i)) captions.push_back(b->Text());
+            button(current == L"copy me" ? 1 : 2)->Click();
+        } else if (title->Text() == L"Are you sure?") {
+            ++confirmations;
+            button(current == L"keep running" ? 1 : 0)->Click();  // No, then Yes
         }
-    });
+    };
+    user->SetEnabled(true);
     for (const wchar_t* text : {L"copy me", L"keep running", L"halt now"}) {
+        current = text;
         try {
             throw Core::Exception(text);
         } catch (...) {
             Ui::App().HandleException(nullptr);
         }
-        if (std::wstring(text) == L"copy me") {
+        if (current == L"copy me") {
             EXPECT_EQ(Ui::ClipboardText(), L"copy me");
         }
-        if (std::wstring(text) == L"keep running") {
+        if (current == L"keep running") {
             EXPECT_FALSE(halted);
         }
     }
-    user.join();
-    EXPECT_EQ(captions[0], L"Close");
-    EXPECT_EQ(captions[1], L"Copy");
-    EXPECT_EQ(captions[2], L"Halt");
-    EXPECT_TRUE(confirmSeen);
+    user->SetEnabled(false);
+    delete user;
+    EXPECT_EQ(captions, (std::vector<std::wstring>{L"Close", L"Copy", L"Halt"}));
+    EXPECT_EQ(confirmations, 2);
     EXPECT_EQ(halted, std::optional<int>(1));
 }
 
