@@ -1,5 +1,7 @@
 // Entry of VelsInstaller.exe.
 #include "InstallerConfig.h"
+#include "InstallerShared.h"
+#include "InstallerWindow.h"
 #include "InstallerStartup.h"
 #include "Vel.Instances.h"
 #include "Vel.SysUtils.h"
@@ -22,10 +24,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         LoadPackageConfig();
         CheckPreviousInstall();
 
-        const TRunMode mode = HandleCommandLine();
-        (void)mode;
-        // The wizard window is not part of this build yet.
-        FatalExit(L"The installer window is not part of this build yet. Run the installer with -silent.", ExitNotFinished);
+        // A silent run ends the process in here; otherwise the window opens on the start page.
+        HandleCommandLine();
+        RunWizard([](Ui::Application& app) -> TWizardForm* { return app.CreateForm<TInstaller>(); });
     });
-    return ExitNotFinished;
+    return InstallerExitCode();
 }

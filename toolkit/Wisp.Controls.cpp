@@ -247,6 +247,63 @@ public:
             Outline(Circle(0.14f, 0.86f), 0.08f);
             Lines({{0.25f, 0.75f}, {0.75f, 0.25f}}, 0.08f, Ink);
             return true;
+        case 0xE946:  // information
+            Outline(Circle(0.1f, 0.9f), 0.07f);
+            Lines({{0.5f, 0.46f}, {0.5f, 0.7f}}, 0.08f, Ink);
+            Fill(Oval(0.45f, 0.26f, 0.55f, 0.36f));
+            return true;
+        case 0xE774:  // globe
+            Outline(Circle(0.1f, 0.9f), 0.06f);
+            Outline(Oval(0.33f, 0.1f, 0.67f, 0.9f), 0.06f);
+            Lines({{0.1f, 0.5f}, {0.9f, 0.5f}}, 0.06f, Ink);
+            Lines({{0.18f, 0.3f}, {0.82f, 0.3f}}, 0.05f, Ink);
+            Lines({{0.18f, 0.7f}, {0.82f, 0.7f}}, 0.05f, Ink);
+            return true;
+        case 0xE77B:  // contact: one person
+            Outline(Oval(0.34f, 0.1f, 0.66f, 0.42f), 0.07f);
+            Outline(Shoulders(0.16f, 0.52f, 0.84f, 0.9f), 0.07f);
+            return true;
+        case 0xE716:  // people: two persons
+            Outline(Oval(0.54f, 0.14f, 0.8f, 0.4f), 0.06f);
+            Lines({{0.58f, 0.5f}, {0.72f, 0.48f}, {0.86f, 0.56f}, {0.92f, 0.78f}}, 0.06f, Ink);
+            Outline(Oval(0.18f, 0.24f, 0.48f, 0.54f), 0.07f);
+            Outline(Shoulders(0.06f, 0.62f, 0.62f, 0.92f), 0.07f);
+            return true;
+        case 0xE7BA:  // warning
+            Lines({{0.5f, 0.12f}, {0.9f, 0.86f}, {0.1f, 0.86f}, {0.5f, 0.12f}}, 0.07f, Ink);
+            Lines({{0.5f, 0.38f}, {0.5f, 0.6f}}, 0.08f, Ink);
+            Fill(Oval(0.455f, 0.67f, 0.545f, 0.76f));
+            return true;
+        case 0xE8A5:  // document
+            Lines({{0.6f, 0.1f}, {0.22f, 0.1f}, {0.22f, 0.9f}, {0.78f, 0.9f}, {0.78f, 0.28f}, {0.6f, 0.1f},
+                   {0.6f, 0.28f}, {0.78f, 0.28f}}, 0.06f, Ink);
+            Lines({{0.34f, 0.48f}, {0.66f, 0.48f}}, 0.05f, Ink);
+            Lines({{0.34f, 0.62f}, {0.66f, 0.62f}}, 0.05f, Ink);
+            Lines({{0.34f, 0.76f}, {0.54f, 0.76f}}, 0.05f, Ink);
+            return true;
+        case 0xE896:  // download
+            Lines({{0.5f, 0.12f}, {0.5f, 0.66f}}, 0.07f, Ink);
+            Lines({{0.28f, 0.44f}, {0.5f, 0.66f}, {0.72f, 0.44f}}, 0.07f, Ink);
+            Lines({{0.18f, 0.86f}, {0.82f, 0.86f}}, 0.07f, Ink);
+            return true;
+        case 0xE8A7:  // open in a new window
+            Lines({{0.44f, 0.18f}, {0.18f, 0.18f}, {0.18f, 0.82f}, {0.82f, 0.82f}, {0.82f, 0.56f}}, 0.07f, Ink);
+            Lines({{0.5f, 0.5f}, {0.84f, 0.16f}}, 0.07f, Ink);
+            Lines({{0.58f, 0.16f}, {0.84f, 0.16f}, {0.84f, 0.42f}}, 0.07f, Ink);
+            return true;
+        case 0xE74D:  // delete
+            Lines({{0.16f, 0.24f}, {0.84f, 0.24f}}, 0.07f, Ink);
+            Lines({{0.38f, 0.24f}, {0.42f, 0.12f}, {0.58f, 0.12f}, {0.62f, 0.24f}}, 0.06f, Ink);
+            Lines({{0.25f, 0.24f}, {0.31f, 0.88f}, {0.69f, 0.88f}, {0.75f, 0.24f}}, 0.07f, Ink);
+            Lines({{0.43f, 0.4f}, {0.44f, 0.74f}}, 0.05f, Ink);
+            Lines({{0.57f, 0.4f}, {0.56f, 0.74f}}, 0.05f, Ink);
+            return true;
+        case 0xE7B8:  // package
+            Outline(RoundRect(0.14f, 0.3f, 0.86f, 0.88f, 0.05f), 0.07f);
+            Lines({{0.14f, 0.3f}, {0.26f, 0.12f}, {0.74f, 0.12f}, {0.86f, 0.3f}}, 0.07f, Ink);
+            Lines({{0.5f, 0.12f}, {0.5f, 0.3f}}, 0.06f, Ink);
+            Lines({{0.4f, 0.46f}, {0.6f, 0.46f}}, 0.07f, Ink);
+            return true;
         case 0xE930:                                        // completed
             Outline(Circle(0.1f, 0.9f), 0.07f);
             Lines({{0.3f, 0.52f}, {0.44f, 0.66f}, {0.7f, 0.38f}}, 0.07f, Ink);
@@ -276,6 +333,18 @@ private:
     Path Circle(float from, float to) {
         auto path = std::make_unique<Gdiplus::GraphicsPath>();
         path->AddEllipse(Gdiplus::RectF(from * S, from * S, (to - from) * S, (to - from) * S));
+        return path;
+    }
+    Path Oval(float x0, float y0, float x1, float y1) {
+        auto path = std::make_unique<Gdiplus::GraphicsPath>();
+        path->AddEllipse(Gdiplus::RectF(x0 * S, y0 * S, (x1 - x0) * S, (y1 - y0) * S));
+        return path;
+    }
+    // The upper half of an ellipse over (x0, y0)-(x1, y1), closed by its base line.
+    Path Shoulders(float x0, float y0, float x1, float y1) {
+        auto path = std::make_unique<Gdiplus::GraphicsPath>();
+        path->AddArc(x0 * S, y0 * S, (x1 - x0) * S, 2 * (y1 - y0) * S, 180, 180);
+        path->CloseFigure();
         return path;
     }
     Path Star() {

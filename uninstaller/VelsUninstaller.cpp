@@ -1,6 +1,7 @@
 // Entry of VelsUninstaller.exe.
 #include "InstallerShared.h"
 #include "UninstallerStartup.h"
+#include "UninstallerWindow.h"
 #include "Vel.Windows.h"
 #include <windows.h>
 
@@ -13,10 +14,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         IsElevated = Vel::IsAdministrator();
         LoadAppInfo();
         RelocateToTemp();
+        // A silent run ends the process in here; otherwise the window opens on the start page.
         HandleCommandLine();
-        // The uninstaller window is not part of this build yet.
-        Installer::FatalExit(L"The uninstaller window is not part of this build yet. Run the uninstaller with -silent.",
-                             ExitNotFinished);
+        Installer::RunWizard([](Ui::Application& app) -> Installer::TWizardForm* {
+            return app.CreateForm<TUninstaller>();
+        });
     });
-    return ExitNotFinished;
+    return UninstallerExitCode();
 }

@@ -47,7 +47,13 @@ class Shot:
     def __init__(self, path, crop=None):
         """crop: (left, top, right, bottom) in screen pixels; the saved PNG is that region only,
         pixel() still takes screen coordinates."""
-        subprocess.run(["import", "-window", "root", str(path)], check=True, timeout=60)
+        for attempt in range(3):
+            # A window that goes away while the root window is read makes import fail; try again.
+            if subprocess.run(["import", "-window", "root", str(path)], timeout=60).returncode == 0:
+                break
+            if attempt == 2:
+                raise AssertionError(f"no screenshot could be taken for {path}")
+            time.sleep(0.5)
         self.origin = (0, 0)
         if crop:
             left, top, right, bottom = crop

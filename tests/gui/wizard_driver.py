@@ -6,12 +6,14 @@ rectangle, visibility, state and text of every named control); the X pointer and
 kept in <build>/artifacts/.
 """
 import json
+import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-from harness import FIXTURES  # noqa: E402
+from harness import BUILD, FIND_WINE, FIXTURES  # noqa: E402
 from guitools import ARTIFACTS, Shot, xdotool  # noqa: E402
 
 WINDOW_PROBE = FIXTURES / "window_probe.exe"
@@ -22,22 +24,29 @@ class WindowGone(AssertionError):
 
 
 class Window:
-    """The window of a program whose title contains a text, as the probe sees it."""
+    """The window of a program whose title contains a text (and, if given, whose control name is
+    name), as the probe sees it."""
 
-    def __init__(self, prefix, title_part):
+    def __init__(self, prefix, title_part, name=None):
         self.prefix = prefix
         self.title_part = title_part
+        self.name = name
         self.data = None
 
     def probe(self):
-        result = self.prefix.wine(WINDOW_PROBE, self.title_part, timeout=60)
-        if result.code != 0:
-            raise AssertionError(f"window_probe failed: {result}")
-        windows = json.loads(result.stdout)
-        return windows
+        with tempfile.TemporaryDirectory(prefix="probe-", dir=BUILD) as folder:
+            listing = Path(folder) / "windows.json"
+            # No pipes: the first Wine program of a session starts Wine's own background programs,
+            # which would hold them open long after the probe has ended.
+            code = subprocess.run([FIND_WINE, WINDOW_PROBE, self.prefix.windows_path(listing), self.title_part],
+                                  env=self.prefix.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  timeout=60).returncode
+            if code != 0 or not listing.exists():
+                raise AssertionError(f"window_probe failed with exit code {code}")
+            return json.loads(listing.read_text(encoding="utf-8"))
 
     def refresh(self):
-        windows = self.probe()
+        windows = [w for w in self.probe() if self.name is None or w["name"] == self.name]
         self.data = windows[0] if windows else None
         return self.data
 
@@ -45,7 +54,7 @@ class Window:
         deadline = time.monotonic() + timeout
         while not self.refresh():
             if time.monotonic() > deadline:
-                raise AssertionError(f"no window titled like {self.title_part!r} appeared")
+                raise AssertionError(f"no window titled like {self.title_part!r} ({self.name}) appeared")
             time.sleep(0.5)
         return self
 
@@ -109,7 +118,7 @@ class Window:
                           f"{name} clickable")
         x, y = self.centre(name)
         xdotool("mousemove", x, y)
-        time.sleep(0.15)
+        time.sleep(0.4)  # a press that comes at once after a window change can be lost under Wine
         xdotool("click", 1)
         time.sleep(0.3)
 

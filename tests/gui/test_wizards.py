@@ -1,0 +1,339 @@
+"""The installer and uninstaller windows, driven from outside under Xvfb in fresh prefixes.
+
+Every test starts the real program, presses its controls with the X pointer (controls are found by
+name through the window_probe fixture), checks the result from outside as the silent tests do
+(files, registry, exit codes), and keeps screenshots in <build>/artifacts/wizard-*.png.
+"""
+import os
+import sys
+import time
+import unittest
+import zipfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+from harness import BUILD, DEMO_PROGRAM, FILE_LOCKER, INSTALLER, USER_RECORD, Prefix  # noqa: E402
+from guitools import ARTIFACTS, xdotool  # noqa: E402
+from wizard_driver import Window  # noqa: E402
+
+DEMO_TITLE = "Fennik Media Grabber"
+PERSONALIZE = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
+PAYLOAD = BUILD / "packages" / "main" / "program.zip"
+
+
+class WizardTestCase(unittest.TestCase):
+    theme = "light"
+    language = "en"
+
+    def setUp(self):
+        if not os.environ.get("DISPLAY"):
+            self.fail("no X display: run under scripts/test.sh")
+        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+        self.prefix = Prefix.fresh()
+        self.addCleanup(self.prefix.close)
+        self.prefix.reg_add(PERSONALIZE, "AppsUseLightTheme", "0" if self.theme == "dark" else "1", "REG_DWORD")
+        xdotool("mousemove", 1, 1)
+
+    # --- programs ---
+    def start(self, exe, *args):
+        process = self.prefix.start(exe, *args)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        return process
+
+    def language_args(self):
+        return ["-language", self.language] if self.language != "en" else []
+
+    def installer(self, *args, title="", program=INSTALLER):
+        process = self.start(program, *self.language_args(), *args)
+        return process, Window(self.prefix, title or self.installer_title()).wait_shown(90)
+
+    def installer_title(self):
+        return "Installation von" if self.language == "de" else "Installer"
+
+    def uninstaller(self):
+        """Starts Uninstall.exe from the install folder; the window belongs to its temporary copy."""
+        self.start(self.install_folder() / "Uninstall.exe", *self.language_args())
+        return Window(self.prefix, "Deinstallation" if self.language == "de" else "Uninstaller").wait_shown(90)
+
+    def silent_install(self):
+        self.assertEqual(self.prefix.from_console(INSTALLER, "-silent", "-user", timeout=300).code, 0)
+
+    def ended(self, process, code, timeout=90):
+        self.assertEqual(process.wait(timeout=timeout), code)
+
+    def demo_running(self):
+        """Whether the demo program's window is there (the probe starts no console, unlike tasklist)."""
+        return any(w["title"] == DEMO_TITLE for w in Window(self.prefix, DEMO_TITLE).probe())
+
+    def wait_demo(self, running=True):
+        deadline = time.monotonic() + 60
+        while self.demo_running() != running:
+            self.assertLess(time.monotonic(), deadline, "the demo program did not " + ("start" if running else "end"))
+            time.sleep(1)
+
+    def start_demo(self):
+        demo = self.start(DEMO_PROGRAM)
+        self.wait_demo()
+        return demo
+
+    # --- places ---
+    # Read from the registry rather than through "cmd /c echo": a console started from here can hold
+    # up the next program Wine starts for half a minute.
+    def install_folder(self):
+        return self.prefix.shell_folder(False, "Local AppData") / "Veltrin Software" / "Fennik Grabber"
+
+    def data_folder(self):
+        return self.prefix.shell_folder(False, "AppData") / "Veltrin Software" / "Fennik Grabber"
+
+    def bad_payload(self):
+        """The payload archive with one byte of its first file's data changed: its CRC check fails."""
+        data = bytearray(PAYLOAD.read_bytes())
+        with zipfile.ZipFile(PAYLOAD) as archive:
+            first = next(i for i in archive.infolist() if i.file_size > 0)
+        header = first.header_offset
+        name_length = int.from_bytes(data[header + 26:header + 28], "little")
+        extra_length = int.from_bytes(data[header + 28:header + 30], "little")
+        data[header + 30 + name_length + extra_length] ^= 0xFF
+        target = self.prefix.drive_c("faults", "bad-payload.zip")
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_bytes(bytes(data))
+        return target
+
+    # --- looking and answering ---
+    def shot(self, window, name):
+        return window.screenshot(f"wizard-{name}-{self.language}-{self.theme}")
+
+    def dialog_answer(self, index, shot=None):
+        """Presses button `index` of the message dialog (its buttons in the order Yes, No, OK, Cancel)."""
+        dialog = Window(self.prefix, "", name="DialogForm").wait_shown()
+        time.sleep(0.5)
+        if shot:
+            self.shot(dialog, shot)
+        dialog.click(f"DialogButton{index}")
+        dialog.wait_closed()
+        # The window below fades its smoke out before it takes clicks again.
+        time.sleep(1.5)
+
+    def open_language_menu(self, w):
+        below = w.control("FXButton2")["rect"][3]
+        w.click("FXButton2")
+        deadline = time.monotonic() + 20
+        while True:
+            for window in Window(self.prefix, "").probe():
+                if not window["controls"] and abs(window["rect"][1] - below) <= 12:
+                    return window
+            self.assertLess(time.monotonic(), deadline, "the language menu did not open")
+            time.sleep(0.3)
+
+
+class InstallerWizard(WizardTestCase):
+    def test_fresh_installation_through_every_page(self):
+        self.install_folder().mkdir(parents=True)  # an existing folder: the settings page asks about it
+        process, w = self.installer()
+        w.wait_page("Page_InstallPick")
+        self.assertEqual(w.title, "Fennik Media Grabber Installer")
+        w.click("Navigation_Next")  # no kind chosen yet
+        self.dialog_answer(0)
+        w.wait_page("Page_InstallPick")
+        w.click("InstallType_ThisUser")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Welcome")
+        w.click("Navigation_Next")
+        w.wait_page("Page_License")
+        w.click("Navigation_Next")  # licence not accepted
+        self.dialog_answer(0)
+        w.click("License_Agree")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Settings")
+        w.click("Navigation_Next")
+        self.dialog_answer(0, shot="dialog-directory-exists")  # Yes: a sub-folder
+        w.wait_page("Page_Settings")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Ready")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Success", 120)
+        target = self.install_folder() / "Fennik Grab"
+        self.assertTrue((target / "FennikGrab.exe").is_file())
+        self.assertTrue((target / "Uninstall.exe").is_file())
+        record = self.prefix.reg_values(USER_RECORD)
+        self.assertIsNotNone(record)
+        self.assertEqual(self.prefix.unix_path(record["InstallLocation"][1].rstrip("\\")), target)
+        w.click("Navigation_Run")
+        self.ended(process, 0)
+        self.wait_demo()
+        self.prefix.kill("FennikGrab.exe")
+
+    def test_update_opens_on_the_welcome_page_without_a_path_field(self):
+        self.silent_install()
+        process, w = self.installer()
+        w.wait_page("Page_Welcome")
+        self.assertTrue(w.title.endswith(" - Update to new version"), w.title)
+        self.assertFalse(w.shows("Navigation_Previous"))
+        w.click("Navigation_Next")
+        w.wait_page("Page_License")
+        w.click("License_Agree")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Settings")
+        self.assertFalse(w.shows("Option_Path"))
+        w.click("Navigation_Next")  # the recorded folder exists: no question during an update
+        w.wait_page("Page_Ready")
+        w.click("Navigation_Previous")
+        w.wait_page("Page_Settings")
+        w.click("Navigation_Previous")
+        w.wait_page("Page_License")
+        w.click("Navigation_Previous")
+        w.wait_page("Page_Welcome")
+        process.kill()
+
+    def test_processes_page_terminates_the_running_program(self):
+        demo = self.start_demo()
+        process, w = self.installer("-user")
+        w.wait_page("Page_Welcome")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Processes")
+        w.click("Navigation_Next")  # still running: the page stays
+        time.sleep(1.5)
+        self.assertTrue(w.refresh() and w.shows("Page_Processes"))
+        w.click("Navigation_Terminate")
+        demo.wait(timeout=30)
+        w.click("Navigation_Next")
+        w.wait_page("Page_License")
+        w.click("Navigation_Previous")  # back past the processes page
+        w.wait_page("Page_Welcome")
+        process.kill()
+
+    def test_language_menu_restarts_in_german(self):
+        process, w = self.installer("-user")
+        w.wait_page("Page_Welcome")
+        menu = self.open_language_menu(w)
+        left, top, _, _ = menu["rect"]
+        xdotool("mousemove", left + 60, top + 21)  # the first language: Deutsch
+        time.sleep(0.3)
+        xdotool("click", 1)
+        self.ended(process, 4)
+        german = Window(self.prefix, "Installation von").wait_shown(90)
+        german.wait_page("Page_Welcome")
+        self.assertIn("Fennik Media Grabber", german.title)
+        self.prefix.kill("VelsInstaller.exe")
+
+
+class UninstallerWizard(WizardTestCase):
+    def test_clearing_the_data_box_keeps_the_data_folder(self):
+        self.silent_install()
+        self.data_folder().mkdir(parents=True)
+        (self.data_folder() / "settings.ini").write_text("kept")
+        w = self.uninstaller()
+        w.wait_page("Page_Welcome")
+        self.assertTrue(w.shows("Option_RemoveProgramData"))
+        w.click("Option_RemoveProgramData")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Success", 120)
+        self.shot(w, "uninstaller-4-success")
+        w.click("Navigation_Next")
+        w.wait_closed()
+        self.assertFalse(self.install_folder().exists())
+        self.assertIsNone(self.prefix.reg_values(USER_RECORD))
+        self.assertEqual((self.data_folder() / "settings.ini").read_text(), "kept")
+
+    def test_default_removes_the_data_and_waits_for_the_program(self):
+        self.silent_install()
+        self.data_folder().mkdir(parents=True)
+        w = self.uninstaller()
+        w.wait_page("Page_Welcome")
+        demo = self.start_demo()
+        w.click("Navigation_Next")
+        w.wait_page("Page_Processes")
+        w.click("Navigation_Terminate")
+        demo.wait(timeout=30)
+        w.click("Navigation_Next")
+        w.wait_page("Page_Success", 120)
+        self.assertFalse(self.data_folder().exists())
+        self.assertFalse(self.install_folder().exists())
+        w.click("Navigation_Next")
+        w.wait_closed()
+
+
+class Tour(WizardTestCase):
+    """Every page of both windows and the information dialog, for the screenshots."""
+
+    def test_every_page(self):
+        demo = self.start_demo()
+        process, w = self.installer()
+        w.wait_page("Page_InstallPick")
+        self.shot(w, "installer-1-installpick")
+        w.click("InstallType_ThisUser")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Welcome")
+        self.shot(w, "installer-2-welcome")
+        w.click("Navigation_Info")
+        info = Window(self.prefix, "Installer Package" if self.language == "en" else "Installationspaket").wait_shown()
+        time.sleep(1)
+        self.shot(info, "packageinfo")
+        info.click("Navigation_Close")
+        info.wait_closed()
+        w.click("Navigation_Next")
+        w.wait_page("Page_Processes")
+        self.shot(w, "installer-3-processes")
+        w.click("Navigation_Terminate")
+        demo.wait(timeout=30)
+        w.click("Navigation_Next")
+        w.wait_page("Page_License")
+        self.shot(w, "installer-4-license")
+        w.click("License_Agree")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Settings")
+        self.shot(w, "installer-5-settings")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Ready")
+        self.shot(w, "installer-6-ready")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Installing")
+        self.shot(w, "installer-7-installing")
+        w.wait_page("Page_Success", 120)
+        self.shot(w, "installer-8-success")
+        w.click("Navigation_Next")
+        self.ended(process, 0)
+
+        damaged = self.prefix.patched_installer("damaged.exe", "PROGRAM", self.bad_payload())
+        process, w = self.installer("-user", "-start", program=damaged)
+        w.wait_page("Page_Error", 120)
+        self.shot(w, "installer-9-error")
+        process.kill()
+
+        self.data_folder().mkdir(parents=True)
+        w = self.uninstaller()
+        w.wait_page("Page_Welcome")
+        self.shot(w, "uninstaller-1-welcome")
+        demo = self.start_demo()
+        w.click("Navigation_Next")
+        w.wait_page("Page_Processes")
+        self.shot(w, "uninstaller-2-processes")
+        locker = self.start(FILE_LOCKER, self.prefix.windows_path(self.install_folder() / "FennikGrab.exe"))
+        w.click("Navigation_Terminate")
+        demo.wait(timeout=30)
+        time.sleep(1)
+        w.click("Navigation_Next")
+        w.wait_page("Page_Uninstall")
+        self.shot(w, "uninstaller-3-uninstall")
+        w.wait_page("Page_Error", 120)
+        self.shot(w, "uninstaller-5-error")
+        w.click("Navigation_Next")
+        w.wait_closed()
+        locker.kill()
+
+
+class TourDark(Tour):
+    theme = "dark"
+
+
+class TourGerman(Tour):
+    language = "de"
+
+
+class TourGermanDark(Tour):
+    language = "de"
+    theme = "dark"
+
+
+if __name__ == "__main__":
+    unittest.main()
