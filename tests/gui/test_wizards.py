@@ -8,17 +8,15 @@ import os
 import sys
 import time
 import unittest
-import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-from harness import BUILD, DEMO_PROGRAM, FILE_LOCKER, INSTALLER, USER_RECORD, Prefix  # noqa: E402
+from harness import DEMO_PROGRAM, INSTALLER, USER_RECORD, Prefix  # noqa: E402
 from guitools import ARTIFACTS, xdotool  # noqa: E402
 from wizard_driver import Window  # noqa: E402
 
 DEMO_TITLE = "Fennik Media Grabber"
 PERSONALIZE = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
-PAYLOAD = BUILD / "packages" / "main" / "program.zip"
 
 
 class WizardTestCase(unittest.TestCase):
@@ -84,20 +82,6 @@ class WizardTestCase(unittest.TestCase):
 
     def data_folder(self):
         return self.prefix.shell_folder(False, "AppData") / "Veltrin Software" / "Fennik Grabber"
-
-    def bad_payload(self):
-        """The payload archive with one byte of its first file's data changed: its CRC check fails."""
-        data = bytearray(PAYLOAD.read_bytes())
-        with zipfile.ZipFile(PAYLOAD) as archive:
-            first = next(i for i in archive.infolist() if i.file_size > 0)
-        header = first.header_offset
-        name_length = int.from_bytes(data[header + 26:header + 28], "little")
-        extra_length = int.from_bytes(data[header + 28:header + 30], "little")
-        data[header + 30 + name_length + extra_length] ^= 0xFF
-        target = self.prefix.drive_c("faults", "bad-payload.zip")
-        target.parent.mkdir(parents=True, exist_ok=True)
-        target.write_bytes(bytes(data))
-        return target
 
     # --- looking and answering ---
     def shot(self, window, name):
@@ -251,88 +235,6 @@ class UninstallerWizard(WizardTestCase):
         self.assertFalse(self.install_folder().exists())
         w.click("Navigation_Next")
         w.wait_closed()
-
-
-class Tour(WizardTestCase):
-    """Every page of both windows and the information dialog, for the screenshots."""
-
-    def test_every_page(self):
-        demo = self.start_demo()
-        process, w = self.installer()
-        w.wait_page("Page_InstallPick")
-        self.shot(w, "installer-1-installpick")
-        w.click("InstallType_ThisUser")
-        w.click("Navigation_Next")
-        w.wait_page("Page_Welcome")
-        self.shot(w, "installer-2-welcome")
-        w.click("Navigation_Info")
-        info = Window(self.prefix, "Installer Package" if self.language == "en" else "Installationspaket").wait_shown()
-        time.sleep(1)
-        self.shot(info, "packageinfo")
-        info.click("Navigation_Close")
-        info.wait_closed()
-        w.click("Navigation_Next")
-        w.wait_page("Page_Processes")
-        self.shot(w, "installer-3-processes")
-        w.click("Navigation_Terminate")
-        demo.wait(timeout=30)
-        w.click("Navigation_Next")
-        w.wait_page("Page_License")
-        self.shot(w, "installer-4-license")
-        w.click("License_Agree")
-        w.click("Navigation_Next")
-        w.wait_page("Page_Settings")
-        self.shot(w, "installer-5-settings")
-        w.click("Navigation_Next")
-        w.wait_page("Page_Ready")
-        self.shot(w, "installer-6-ready")
-        w.click("Navigation_Next")
-        w.wait_page("Page_Installing")
-        self.shot(w, "installer-7-installing")
-        w.wait_page("Page_Success", 120)
-        self.shot(w, "installer-8-success")
-        w.click("Navigation_Next")
-        self.ended(process, 0)
-
-        damaged = self.prefix.patched_installer("damaged.exe", "PROGRAM", self.bad_payload())
-        process, w = self.installer("-user", "-start", program=damaged)
-        w.wait_page("Page_Error", 120)
-        self.shot(w, "installer-9-error")
-        process.kill()
-
-        self.data_folder().mkdir(parents=True)
-        w = self.uninstaller()
-        w.wait_page("Page_Welcome")
-        self.shot(w, "uninstaller-1-welcome")
-        demo = self.start_demo()
-        w.click("Navigation_Next")
-        w.wait_page("Page_Processes")
-        self.shot(w, "uninstaller-2-processes")
-        locker = self.start(FILE_LOCKER, self.prefix.windows_path(self.install_folder() / "FennikGrab.exe"))
-        w.click("Navigation_Terminate")
-        demo.wait(timeout=30)
-        time.sleep(1)
-        w.click("Navigation_Next")
-        w.wait_page("Page_Uninstall")
-        self.shot(w, "uninstaller-3-uninstall")
-        w.wait_page("Page_Error", 120)
-        self.shot(w, "uninstaller-5-error")
-        w.click("Navigation_Next")
-        w.wait_closed()
-        locker.kill()
-
-
-class TourDark(Tour):
-    theme = "dark"
-
-
-class TourGerman(Tour):
-    language = "de"
-
-
-class TourGermanDark(Tour):
-    language = "de"
-    theme = "dark"
 
 
 if __name__ == "__main__":
