@@ -99,12 +99,14 @@ class WizardTestCase(unittest.TestCase):
         time.sleep(1.5)
 
     def open_language_menu(self, w):
-        below = w.control("FXButton2")["rect"][3]
+        """Opens the language menu; its window (without named controls, narrower than the
+        main window) below or above the button on short screens."""
         w.click("FXButton2")
         deadline = time.monotonic() + 20
         while True:
             for window in Window(self.prefix, "").probe():
-                if not window["controls"] and abs(window["rect"][1] - below) <= 12:
+                left, top, right, bottom = window["rect"]
+                if not window["controls"] and 40 < right - left < 400 and bottom - top > 30:
                     return window
             self.assertLess(time.monotonic(), deadline, "the language menu did not open")
             time.sleep(0.3)
