@@ -34,16 +34,20 @@ class Window:
         self.data = None
 
     def probe(self):
-        with tempfile.TemporaryDirectory(prefix="probe-", dir=BUILD) as folder:
-            listing = Path(folder) / "windows.json"
-            # No pipes: the first Wine program of a session starts Wine's own background programs,
-            # which would hold them open long after the probe has ended.
-            code = subprocess.run([FIND_WINE, WINDOW_PROBE, self.prefix.windows_path(listing), self.title_part],
-                                  env=self.prefix.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                  timeout=60).returncode
-            if code != 0 or not listing.exists():
-                raise AssertionError(f"window_probe failed with exit code {code}")
-            return json.loads(listing.read_text(encoding="utf-8"))
+        code = None
+        for _ in range(3):
+            # Windows come and go while they are listed; a failed listing is simply taken again.
+            with tempfile.TemporaryDirectory(prefix="probe-", dir=BUILD) as folder:
+                listing = Path(folder) / "windows.json"
+                # No pipes: the first Wine program of a session starts Wine's own background programs,
+                # which would hold them open long after the probe has ended.
+                code = subprocess.run([FIND_WINE, WINDOW_PROBE, self.prefix.windows_path(listing), self.title_part],
+                                      env=self.prefix.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                      timeout=60).returncode
+                if code == 0 and listing.exists():
+                    return json.loads(listing.read_text(encoding="utf-8"))
+            time.sleep(0.5)
+        raise AssertionError(f"window_probe failed with exit code {code}")
 
     def refresh(self):
         windows = [w for w in self.probe() if self.name is None or w["name"] == self.name]
