@@ -4,10 +4,12 @@ Every test starts the real program, presses its controls with the X pointer (con
 name through the window_probe fixture), checks the result from outside as the silent tests do
 (files, registry, exit codes), and keeps screenshots in <build>/artifacts/wizard-*.png.
 """
+import io
 import os
 import sys
 import time
 import unittest
+import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
@@ -56,6 +58,22 @@ class WizardTestCase(unittest.TestCase):
     def silent_install(self):
         self.assertEqual(self.prefix.from_console(INSTALLER, "-silent", "-user", timeout=300).code, 0)
 
+    def damaged_installer(self):
+        """A copy of the installer whose payload has an entry with a wrong CRC: the extraction step fails
+        after the folder was made."""
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", compression=zipfile.ZIP_DEFLATED) as archive:
+            archive.writestr("FennikGrab.exe", b"MZ" + bytes(range(256)) * 40)
+            archive.writestr("docs/README.txt", b"read me" * 100)
+        payload = bytearray(buffer.getvalue())
+        payload[14] ^= 0xFF  # the CRC-32 in the first local header
+        central = payload.rfind(b"PK\x01\x02", 0, payload.rfind(b"PK\x01\x02"))
+        payload[central + 16] ^= 0xFF  # and in its central directory entry
+        data = self.prefix.drive_c("faults", "bad-crc.bin")
+        data.parent.mkdir(parents=True, exist_ok=True)
+        data.write_bytes(bytes(payload))
+        return self.prefix.patched_installer("bad-crc.exe", "PROGRAM", data)
+
     def ended(self, process, code, timeout=90):
         self.assertEqual(process.wait(timeout=timeout), code)
 
@@ -63,11 +81,15 @@ class WizardTestCase(unittest.TestCase):
         """Whether the demo program's window is there (the probe starts no console, unlike tasklist)."""
         return any(w["title"] == DEMO_TITLE for w in Window(self.prefix, DEMO_TITLE).probe())
 
+    def wait_until(self, condition, failure, timeout=30):
+        deadline = time.monotonic() + timeout
+        while not condition():
+            self.assertLess(time.monotonic(), deadline, failure)
+            time.sleep(0.2)
+
     def wait_demo(self, running=True):
-        deadline = time.monotonic() + 60
-        while self.demo_running() != running:
-            self.assertLess(time.monotonic(), deadline, "the demo program did not " + ("start" if running else "end"))
-            time.sleep(1)
+        self.wait_until(lambda: self.demo_running() == running,
+                        "the demo program did not " + ("start" if running else "end"), timeout=60)
 
     def start_demo(self):
         demo = self.start(DEMO_PROGRAM)
@@ -187,6 +209,24 @@ class InstallerWizard(WizardTestCase):
         w.click("Navigation_Previous")  # back past the processes page
         w.wait_page("Page_Welcome")
         process.kill()
+
+    def test_a_failed_installation_shows_the_error_page_and_deletes_what_it_left(self):
+        process, w = self.installer("-user", "-start", program=self.damaged_installer())
+        w.wait_page("Page_Error", 120)
+        self.assertTrue(self.install_folder().is_dir(), "the failed run leaves its folder until asked")
+        self.assertIsNotNone(self.prefix.reg_values(USER_RECORD))
+        w.click("FXButton1")
+        self.dialog_answer(1)  # No: everything stays
+        self.assertTrue(self.install_folder().is_dir())
+        w.click("FXButton1")
+        self.dialog_answer(0)  # Yes
+        self.assertTrue(w.refresh() and w.shows("Page_Error"), "the window stays on the error page")
+        # The answer is carried out once the dialog and its smoke have gone.
+        self.wait_until(lambda: not self.install_folder().exists(), "the install folder was not deleted")
+        self.wait_until(lambda: self.prefix.reg_values(USER_RECORD) is None, "the uninstall record was not deleted")
+        self.assertTrue(self.install_folder().parent.is_dir(), "the company folder is not the product's to delete")
+        w.click("Navigation_Next")
+        self.ended(process, 2)
 
     def test_language_menu_restarts_in_german(self):
         process, w = self.installer("-user")
