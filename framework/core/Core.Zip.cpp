@@ -3,7 +3,11 @@
 #include <windows.h>
 #include <zlib.h>
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace Core {
 
@@ -467,29 +471,22 @@ std::string ZipReader::Read(size_t index) const {
     return bytes;
 }
 
-std::wstring ZipReader::ExtractEntry(size_t index, const std::wstring& base, std::wstring& lastFolder,
-                                     Inflater& inflater) const {
-    const ZipEntry& entry = EntryAt(index);
-    if (!IsSafeEntryName(entry.Name)) Fail(L"entry name \"" + entry.Name + L"\" is not safe to extract; refused");
-    if (!entry.IsDirectory()) CheckEntry(entry);
-
+std::wstring ZipReader::EntryPath(const ZipEntry& entry, const std::wstring& base, std::wstring& folder) {
     const std::vector<std::wstring_view> parts = NameParts(entry.Name);
     const size_t folderParts = entry.IsDirectory() ? parts.size() : parts.size() - 1;
     auto append = [](std::wstring& path, std::wstring_view part) {
         if (path.back() != L'\\') path.push_back(L'\\');
         path.append(part);
     };
-    std::wstring folder = base;
+    folder = base;
     for (size_t i = 0; i < folderParts; ++i) append(folder, parts[i]);
-    // A run of entries in one folder asks the file system once.
-    if (folder != lastFolder) {
-        CreateFolder(folder);
-        lastFolder = folder;
-    }
     if (entry.IsDirectory()) return folder;
-
     std::wstring path = folder;
     append(path, parts.back());
+    return path;
+}
+
+void ZipReader::WriteEntryFile(const ZipEntry& entry, const std::wstring& path, Inflater& inflater) const {
     const std::wstring api = ApiPath(path);
     unique_file file(::CreateFileW(api.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -516,28 +513,174 @@ std::wstring ZipReader::ExtractEntry(size_t index, const std::wstring& base, std
         ::DeleteFileW(api.c_str());
         throw;
     }
-    return path;
+}
+
+void ZipReader::CheckExtractable(const ZipEntry& entry) const {
+    if (!IsSafeEntryName(entry.Name)) Fail(L"entry name \"" + entry.Name + L"\" is not safe to extract; refused");
+    if (!entry.IsDirectory()) CheckEntry(entry);
 }
 
 std::wstring ZipReader::ExtractTo(size_t index, const std::wstring& targetFolder) const {
-    std::wstring lastFolder;
-    Inflater inflater(ChunkSize);
-    return ExtractEntry(index, FullPath(targetFolder), lastFolder, inflater);
+    const ZipEntry& entry = EntryAt(index);
+    CheckExtractable(entry);
+    std::wstring folder;
+    const std::wstring path = EntryPath(entry, FullPath(targetFolder), folder);
+    CreateFolder(folder);
+    if (!entry.IsDirectory()) {
+        Inflater inflater(ChunkSize);
+        WriteEntryFile(entry, path, inflater);
+    }
+    return path;
 }
+
+namespace {
+
+// Worker threads for an extraction: the largest entries are handed out first so that no thread is
+// left with a big file at the end. After an error only entries before the failed one are still
+// handed out, so the error thrown is always the lowest damaged entry's, as in an extraction in order.
+class ExtractionWork {
+public:
+    ExtractionWork(std::vector<size_t> order, size_t entryCount) : FOrder(std::move(order)), FDone(entryCount, false) {}
+    ~ExtractionWork() { Stop(); }
+
+    // Job(work) runs on each thread; it takes entries with Take until there are none left.
+    template <typename Job>
+    void Start(unsigned threads, Job job) {
+        FRunning = threads;
+        for (unsigned t = 0; t < threads; ++t)
+            FThreads.emplace_back([this, job] {
+                try {
+                    job(*this);
+                } catch (...) {
+                    Failed(NoEntry, std::current_exception());
+                }
+                std::lock_guard lock(FLock);
+                if (--FRunning == 0) FStopped = true;
+                FChanged.notify_all();
+            });
+    }
+
+    bool Take(size_t& index) {
+        std::lock_guard lock(FLock);
+        while (!FStopped && FNext < FOrder.size()) {
+            const size_t candidate = FOrder[FNext++];
+            if (candidate < FFailedIndex) {
+                index = candidate;
+                return true;
+            }
+        }
+        return false;
+    }
+    void Done(size_t index) {
+        {
+            std::lock_guard lock(FLock);
+            FDone[index] = true;
+        }
+        FChanged.notify_all();
+    }
+    // An entry's error (or, with NoEntry, a thread's); the lowest entry's is kept.
+    void Failed(size_t index, std::exception_ptr error) {
+        {
+            std::lock_guard lock(FLock);
+            if (index == NoEntry) {
+                FStopped = true;
+                if (!FError) FError = error;
+            } else if (index < FFailedIndex) {
+                FFailedIndex = index;
+                FError = error;
+            }
+        }
+        FChanged.notify_all();
+    }
+
+    // Waits for an entry; false when it will not be written.
+    bool WaitFor(size_t index) {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, [&] { return FDone[index] || FStopped || index >= FFailedIndex; });
+        return FDone[index];
+    }
+    // Waits for the threads and rethrows the error met.
+    void Finish() {
+        Stop();
+        if (FError) std::rethrow_exception(FError);
+    }
+
+private:
+    static constexpr size_t NoEntry = SIZE_MAX;
+
+    void Stop() {
+        {
+            std::lock_guard lock(FLock);
+            FStopped = true;
+        }
+        FChanged.notify_all();
+        for (std::thread& thread : FThreads)
+            if (thread.joinable()) thread.join();
+    }
+
+    std::vector<size_t> FOrder;
+    size_t FNext = 0;
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::vector<bool> FDone;
+    bool FStopped = false;
+    unsigned FRunning = 0;
+    std::exception_ptr FError;
+    size_t FFailedIndex = NoEntry;
+    std::vector<std::thread> FThreads;
+};
+
+// Inflation is the bulk of an extraction's time and entries are independent: a few threads share it.
+// More than four rarely help, as the writes then wait for the disk.
+constexpr unsigned MaxExtractionThreads = 4;
+
+}  // namespace
 
 void ZipReader::ExtractAll(const std::wstring& targetFolder,
                            const std::function<void(size_t, const std::wstring&)>& onEntry) const {
-    for (const ZipEntry& entry : FEntries) {
-        if (!IsSafeEntryName(entry.Name)) Fail(L"entry name \"" + entry.Name + L"\" is not safe to extract; refused");
-        if (!entry.IsDirectory()) CheckEntry(entry);
-    }
+    for (const ZipEntry& entry : FEntries) CheckExtractable(entry);
     const std::wstring base = FullPath(targetFolder);
+
+    // The folders first, in entry order on this thread, so that the threads only create files.
+    std::vector<std::wstring> paths(FEntries.size());
+    std::vector<size_t> files;
     std::wstring lastFolder;
-    Inflater inflater(ChunkSize);
     for (size_t i = 0; i < FEntries.size(); ++i) {
-        const std::wstring path = ExtractEntry(i, base, lastFolder, inflater);
-        if (onEntry) onEntry(i, path);
+        std::wstring folder;
+        paths[i] = EntryPath(FEntries[i], base, folder);
+        // A run of entries in one folder asks the file system once.
+        if (folder != lastFolder) {
+            CreateFolder(folder);
+            lastFolder = folder;
+        }
+        if (!FEntries[i].IsDirectory()) files.push_back(i);
     }
+    std::stable_sort(files.begin(), files.end(),
+                     [&](size_t a, size_t b) { return FEntries[a].CompressedSize > FEntries[b].CompressedSize; });
+    const size_t fileCount = files.size();
+
+    ExtractionWork work(std::move(files), FEntries.size());
+    const unsigned threads = static_cast<unsigned>(
+        std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), fileCount), 1, MaxExtractionThreads));
+    work.Start(threads, [&](ExtractionWork& shared) {
+        Inflater inflater(ChunkSize);
+        size_t index = 0;
+        while (shared.Take(index)) {
+            try {
+                WriteEntryFile(FEntries[index], paths[index], inflater);
+                shared.Done(index);
+            } catch (...) {
+                shared.Failed(index, std::current_exception());
+            }
+        }
+    });
+    // Folder entries are done already; files as the threads finish them. Reported in entry order.
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        if (FEntries[i].IsDirectory()) work.Done(i);
+        if (!work.WaitFor(i)) break;
+        if (onEntry) onEntry(i, paths[i]);
+    }
+    work.Finish();
 }
 
 }  // namespace Core

@@ -78,8 +78,10 @@ public:
     // A failed entry leaves no partial file. Returns the full path written (a folder entry gives the
     // folder, without a trailing delimiter).
     std::wstring ExtractTo(size_t index, const std::wstring& targetFolder) const;
-    // Every entry in order; every entry is checked (name, method, data range) before the first is
-    // written. The callback runs after each entry with its index and path.
+    // Every entry; every entry is checked (name, method, data range) before the first is written.
+    // The folders are made first; the files are decoded by a few worker threads, largest first.
+    // The callback runs on the calling thread, in entry order, as each entry is written, with its
+    // index and path. On an error the work stops, and the error of the lowest failed entry is thrown.
     void ExtractAll(const std::wstring& targetFolder,
                     const std::function<void(size_t, const std::wstring&)>& onEntry = {}) const;
 
@@ -93,10 +95,13 @@ private:
     // Decodes the entry in chunks; Sink(const uint8_t*, size_t) gets each piece. Checks size and CRC.
     template <typename Sink>
     void Decode(const ZipEntry& entry, Inflater& inflater, Sink&& sink) const;
-    // Base is a full path without a trailing delimiter (but a root's); LastFolder is the folder the
-    // previous call made sure of.
-    std::wstring ExtractEntry(size_t index, const std::wstring& base, std::wstring& lastFolder,
-                              Inflater& inflater) const;
+    // A name that may be extracted and data that can be decoded, or EZipError.
+    void CheckExtractable(const ZipEntry& entry) const;
+    // Where an entry goes below Base (a full path without a trailing delimiter, but a root's), and
+    // the folder that holds it (for a folder entry, the folder itself).
+    static std::wstring EntryPath(const ZipEntry& entry, const std::wstring& base, std::wstring& folder);
+    // Writes a file entry to Path, whose folder exists; a failure leaves no file.
+    void WriteEntryFile(const ZipEntry& entry, const std::wstring& path, Inflater& inflater) const;
 
     const uint8_t* FData = nullptr;
     size_t FSize = 0;

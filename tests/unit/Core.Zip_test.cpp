@@ -495,6 +495,62 @@ TEST_F(ZipFolder, ExtractAllWritesNestedFoldersAndReportsEachEntry) {
     EXPECT_EQ(time.wMinute, 34);
 }
 
+// Many files are shared out to worker threads: whatever order they finish in, the callback sees the
+// entries in order on the calling thread, the error is the lowest damaged entry's, and a damaged
+// entry leaves no file.
+TEST_F(ZipFolder, ExtractAllOfManyEntriesReportsInOrderAndStopsAtTheFirstError) {
+    std::vector<TestEntry> entries;
+    for (int i = 0; i < 60; ++i) {
+        // Sizes that do not follow the order, so the largest-first hand-out reorders the work.
+        const std::string name = "dir" + std::to_string(i % 7) + "/file" + std::to_string(i) + ".txt";
+        entries.emplace_back(name, Text(size_t(1000 + (i * 7919) % 200000)), i % 3 == 0 ? 0 : 8);
+    }
+    const DWORD caller = ::GetCurrentThreadId();
+    {
+        const Archive archive(MakeZip(entries));
+        std::vector<size_t> reported;
+        bool otherThread = false;
+        archive.Reader.ExtractAll(Path(L"whole"), [&](size_t index, const std::wstring& path) {
+            otherThread = otherThread || ::GetCurrentThreadId() != caller;
+            EXPECT_TRUE(Core::FileExists(path)) << index;
+            reported.push_back(index);
+        });
+        EXPECT_FALSE(otherThread);
+        std::vector<size_t> all(entries.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+        EXPECT_EQ(reported, all);
+        for (size_t i = 0; i < entries.size(); ++i)
+            EXPECT_EQ(ReadFile(Path(L"whole\\" + Core::FromUtf8(entries[i].Name))), entries[i].Data) << i;
+    }
+    {
+        std::vector<TestEntry> damaged = entries;
+        damaged[41].WithCrc(CrcOf(damaged[41].Data) ^ 1);
+        damaged[17].WithCrc(CrcOf(damaged[17].Data) ^ 1);
+        const Archive archive(MakeZip(damaged));
+        std::vector<size_t> reported;
+        try {
+            archive.Reader.ExtractAll(Path(L"damaged"), [&](size_t index, const std::wstring&) { reported.push_back(index); });
+            ADD_FAILURE() << "a damaged entry was accepted";
+        } catch (const EZipError& e) {
+            EXPECT_NE(e.Message().find(L"file17.txt"), std::wstring::npos) << Core::ToUtf8(e.Message());
+        }
+        // Everything before the first damaged entry is written and reported, as in an extraction in order.
+        ASSERT_EQ(reported.size(), size_t(17));
+        for (size_t i = 0; i < reported.size(); ++i) EXPECT_EQ(reported[i], i);
+        EXPECT_FALSE(Core::FileExists(Path(L"damaged\\dir3\\file17.txt")));
+        EXPECT_FALSE(Core::FileExists(Path(L"damaged\\dir6\\file41.txt")));
+    }
+    {
+        // A callback that throws ends the extraction with its error, after the threads have stopped.
+        const Archive archive(MakeZip(entries));
+        EXPECT_THROW(archive.Reader.ExtractAll(Path(L"stopped"),
+                                               [](size_t index, const std::wstring&) {
+                                                   if (index == 5) throw std::runtime_error("stop");
+                                               }),
+                     std::runtime_error);
+    }
+}
+
 TEST_F(ZipFolder, ExtractToReplacesAFileAndCreatesOnlyWhatItNeeds) {
     const Archive archive(MakeZip({{"x/y/file.txt", "new content", 8}, {"x/z/", "", 0}}));
     const ZipReader& reader = archive.Reader;
