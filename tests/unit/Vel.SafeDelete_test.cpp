@@ -245,6 +245,7 @@ protected:
         WriteFile(FScratch / L"outside\\keep.txt", 6);
         WriteFile(FScratch / L"outside\\sub\\deep.txt", 6);
         WriteFile(FScratch / L"outside-file.txt", 6);
+        WriteFile(FScratch / L"outside-plain.txt", 6);
         ::SetFileAttributesW((FScratch / L"outside\\sub\\deep.txt").c_str(), FILE_ATTRIBUTE_READONLY);
         ::SetFileAttributesW((FScratch / L"outside-file.txt").c_str(), FILE_ATTRIBUTE_READONLY);
         MakeDir(FScratch / L"victim");
@@ -253,7 +254,8 @@ protected:
         WriteFile(FScratch / L"victim\\nested\\own2.txt", 6);
     }
     void ExpectOutsideIntact() {
-        for (const wchar_t* kept : {L"outside\\keep.txt", L"outside\\sub\\deep.txt", L"outside-file.txt", L"outside\\empty"})
+        for (const wchar_t* kept : {L"outside\\keep.txt", L"outside\\sub\\deep.txt", L"outside-file.txt",
+                                    L"outside-plain.txt", L"outside\\empty"})
             EXPECT_TRUE(Exists(FScratch / kept)) << Core::ToUtf8(kept);
         EXPECT_TRUE(::GetFileAttributesW((FScratch / L"outside\\sub\\deep.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
         EXPECT_TRUE(::GetFileAttributesW((FScratch / L"outside-file.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
@@ -268,6 +270,8 @@ TEST_F(LinkedTree, LinksInsideTheTreeAreNeverFollowed) {
     ASSERT_NE(TestLinks::MakeLink(FScratch / L"victim\\nested\\toSub", FScratch / L"outside\\sub", true), LinkKind::None);
     ASSERT_NE(TestLinks::MakeLink(FScratch / L"victim\\nested\\toEmpty", FScratch / L"outside\\empty", true), LinkKind::None);
     ASSERT_NE(TestLinks::MakeLink(FScratch / L"victim\\toFile.txt", FScratch / L"outside-file.txt", false), LinkKind::None);
+    // Wine deletes a plain file's link target too, not only a read-only one's.
+    ASSERT_NE(TestLinks::MakeLink(FScratch / L"victim\\toPlain.txt", FScratch / L"outside-plain.txt", false), LinkKind::None);
     ASSERT_TRUE(Exists(FScratch / L"victim\\toOutside\\keep.txt"));
 
     std::wstring error;
