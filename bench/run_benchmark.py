@@ -298,7 +298,15 @@ class Prefix:
                         peak_ws, peak_private = max(peak_ws, ws), max(peak_private, private)
             if proc.poll() is not None and not running:
                 break
-            time.sleep(0.005)
+            # Looking through /proc costs a core's time on a small machine: look every 20 ms while the
+            # program runs (its end wakes the wait at once), more often once only its children are left.
+            if proc.poll() is None:
+                try:
+                    proc.wait(timeout=0.02)
+                except subprocess.TimeoutExpired:
+                    pass
+            else:
+                time.sleep(0.005)
         return time.perf_counter() - start, proc.returncode, peak_ws, peak_private
 
 
