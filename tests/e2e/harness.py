@@ -115,10 +115,14 @@ class Prefix:
         return self.unix_path(values[name][1])
 
     def windows_path(self, unix_path):
-        """The Windows path of a file outside the prefix (Wine maps / to Z:); Windows paths stay."""
+        """The Windows path of a Unix path: C: for the prefix's own files, as the programs name them, Z: for
+        any other (Wine maps / to Z:); Windows paths stay."""
         if isinstance(unix_path, str) and len(unix_path) > 2 and unix_path[1] == ":":
             return unix_path
-        return "Z:" + str(Path(unix_path).resolve()).replace("/", "\\")
+        resolved = Path(unix_path).resolve()
+        if resolved.is_relative_to(self.drive_c().resolve()):
+            return "C:\\" + str(resolved.relative_to(self.drive_c().resolve())).replace("/", "\\")
+        return "Z:" + str(resolved).replace("/", "\\")
 
     def drive_c(self, *parts):
         return self.path.joinpath("drive_c", *parts)

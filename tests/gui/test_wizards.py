@@ -106,8 +106,8 @@ class WizardTestCase(unittest.TestCase):
         return self.prefix.shell_folder(False, "AppData") / "Veltrin Software" / "Fennik Grabber"
 
     # --- looking and answering ---
-    def shot(self, window, name):
-        return window.screenshot(f"wizard-{name}-{self.language}-{self.theme}")
+    def shot(self, window, name, refresh=True):
+        return window.screenshot(f"wizard-{name}-{self.language}-{self.theme}", refresh)
 
     def dialog_answer(self, index, shot=None):
         """Presses button `index` of the message dialog (its buttons in the order Yes, No, OK, Cancel)."""

@@ -98,7 +98,7 @@ class Window:
                 raise AssertionError(f"{what}: not reached within {timeout} s; visible: {names}")
             time.sleep(0.4)
 
-    def wait_page(self, page, timeout=30):
+    def wait_page(self, page, timeout=30, settle=0.3):
         """Waits until a page is shown and has slid into place (its left edge at the page area's)."""
         def settled(window):
             if not window.shows(page):
@@ -107,7 +107,7 @@ class Window:
             rect = window.control(page)["rect"]
             return area is None or abs(rect[0] - area["rect"][0]) <= 6
         self.wait_for(settled, f"page {page}", timeout)
-        time.sleep(0.3)
+        time.sleep(settle)
 
     def centre(self, name):
         control = self.control(name)
@@ -126,7 +126,9 @@ class Window:
         xdotool("click", 1)
         time.sleep(0.3)
 
-    def screenshot(self, name):
-        self.refresh()
+    def screenshot(self, name, refresh=True):
+        """A picture of the window; without refresh, where the last listing found it (quicker)."""
+        if refresh:
+            self.refresh()
         left, top, right, bottom = self.rect
         return Shot(ARTIFACTS / f"{name}.png", crop=(max(left, 0), max(top, 0), right, bottom))
