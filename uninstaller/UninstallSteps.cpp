@@ -51,7 +51,10 @@ void Prepare() {
 
 void DeleteFolder(const std::wstring& folder) {
     std::wstring error;
-    if (Core::DirectoryExists(folder) && !Vel::DeleteFolderTree(folder, &error)) throw Core::Exception(error);
+    if (!Core::DirectoryExists(folder) || Vel::DeleteFolderTree(folder, &error)) return;
+    // The uninstaller that started this copy may still be ending, its file locked: once it has, again.
+    if (WaitForStarter() && Vel::DeleteFolderTree(folder, &error)) return;
+    throw Core::Exception(error);
 }
 
 void DeleteFiles() {

@@ -78,8 +78,11 @@ bool RunsFromInstallFolder(const std::wstring& exeFolder, const std::wstring& in
 namespace {
 
 // The copy in the temporary folder is started by the uninstaller in the install folder, which ends half a
-// second later; until it has, its file cannot be deleted. Wait for it (bounded) before anything is removed.
-void WaitForStarterInInstallFolder() {
+// second later; until it has, its own file cannot be deleted. The copy keeps a handle on it, so that the
+// folder step can wait for it when that file is what is left (everything else is deleted meanwhile).
+Core::unique_handle GStarter;
+
+void NoteStarterInInstallFolder() {
     const DWORD self = ::GetCurrentProcessId();
     try {
         const auto processes = Vel::GetProcessList();
@@ -89,8 +92,7 @@ void WaitForStarterInInstallFolder() {
         for (const auto& p : processes) {
             if (parent == 0 || static_cast<DWORD>(p.PID) != parent) continue;
             if (p.FileName.empty() || !RunsFromInstallFolder(Core::ExtractFilePath(p.FileName), AppInfo.InstallPath)) return;
-            Core::unique_handle process(::OpenProcess(SYNCHRONIZE, FALSE, parent));
-            if (process) ::WaitForSingleObject(process.Get(), 15000);
+            GStarter.Reset(::OpenProcess(SYNCHRONIZE, FALSE, parent));
             return;
         }
     } catch (...) {
@@ -100,10 +102,17 @@ void WaitForStarterInInstallFolder() {
 
 }  // namespace
 
+bool WaitForStarter() {
+    if (!GStarter) return false;
+    ::WaitForSingleObject(GStarter.Get(), 15000);
+    GStarter.Reset();
+    return true;
+}
+
 void RelocateToTemp() {
     const std::wstring self = Core::ModuleFileName();
     if (!RunsFromInstallFolder(Core::ExtractFilePath(self), AppInfo.InstallPath)) {
-        WaitForStarterInInstallFolder();
+        NoteStarterInInstallFolder();
         return;
     }
 

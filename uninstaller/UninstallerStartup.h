@@ -54,6 +54,9 @@ bool RunsFromInstallFolder(const std::wstring& exeFolder, const std::wstring& in
 
 // From the install folder: copies itself to the temporary folder, starts the copy and ends with 0.
 void RelocateToTemp();
+// In the copy: waits (at most 15 s) for the uninstaller in the install folder that started it to end;
+// false when there is none to wait for (or it was waited for already).
+bool WaitForStarter();
 
 Installer::TRunMode HandleCommandLine();
 bool NeedsElevation();
