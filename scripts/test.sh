@@ -14,4 +14,4 @@ if [ -z "$DISPLAY" ]; then
   for _ in 1 2 3 4 5 6 7 8 9 10; do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.5; done
 fi
 cd build
-ctest --output-on-failure "$@"
+ctest --output-on-failure -j2 "$@"

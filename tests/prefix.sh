@@ -1,6 +1,11 @@
 #!/bin/sh
-# The test suite's Wine prefix: "setup" makes a fresh one, "cleanup" ends its wineserver.
-# Usage: prefix.sh setup <prefix> <timeout.exe> | prefix.sh cleanup <prefix>
+# The test suite's Wine prefixes: "setup" makes a fresh one, keeps a copy of it as the template that the
+# end-to-end and GUI tests copy (nothing ever runs in the template, so every copy starts alike), and
+# starts the prefix's wineserver for good; "cleanup" ends that wineserver.
+# Usage: prefix.sh setup <prefix> <template> <timeout.exe> | prefix.sh cleanup <prefix>
+#
+# A wineserver that stays (-p) keeps Wine's own services up between programs: a program then starts in
+# about 0.1 s instead of 1.5 s, which is most of the suite's time otherwise.
 set -e
 action="$1"; prefix="$2"
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -9,8 +14,14 @@ wineserver_cmd() { for w in wineserver /usr/lib/wine/wineserver64 /usr/lib/wine/
   if command -v "$w" >/dev/null 2>&1; then echo "$w"; return; fi; done; }
 case "$action" in
   setup)
+    template="$3"
     [ -d "$prefix" ] && { "$(wineserver_cmd)" -k 2>/dev/null || true; rm -rf "$prefix"; }
+    rm -rf "$template"
     "$here/../cmake/find-wine" wineboot -i >/dev/null 2>&1
+    # Xvfb has no window manager. Wine waits up to 2 s for one to confirm each hide of a window it lets a
+    # manager handle, which made every closed dialog and form cost 2 s; unmanaged windows look the same
+    # here (there is no frame either way) and close at once.
+    "$here/../cmake/find-wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     "$(wineserver_cmd)" -w
     # Wine links the profile's Desktop, Documents, Music... to $HOME; tests write shortcuts and files
     # there, so they become real folders inside the prefix.
@@ -18,8 +29,12 @@ case "$action" in
       if [ -L "$link" ]; then rm "$link"; mkdir -p "$link"; fi
     done
     # Wine ships no timeout.exe; the programs' self-deletion needs one.
-    cp "$3" "$prefix/drive_c/windows/system32/timeout.exe"
-    echo "wine prefix ready: $prefix"
+    cp "$4" "$prefix/drive_c/windows/system32/timeout.exe"
+    cp -a "$prefix" "$template"
+    # No output handle may stay with the server or the services: CTest waits for its pipes to close.
+    "$(wineserver_cmd)" -p </dev/null >/dev/null 2>&1
+    "$here/../cmake/find-wine" cmd /c exit </dev/null >/dev/null 2>&1
+    echo "wine prefix ready: $prefix (template $template)"
     ;;
   cleanup)
     "$(wineserver_cmd)" -k 2>/dev/null || true

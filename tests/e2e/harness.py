@@ -1,19 +1,26 @@
 """Runs the real Windows programs under Wine and looks at the results from outside.
 
+Every test file (one CTest test, one Python process) works in a session of its own: an Xvfb display
+and a copy of the suite's template prefix that no other test file uses, so test files run side by side.
+A test class that changes the prefix in ways its neighbours must not see takes a private copy of its own
+(fresh_prefix = True).
+
 Environment (set by CTest, see tests/e2e/CMakeLists.txt):
   VELS_BUILD      the build folder (programs under installer/ and uninstaller/)
-  VELS_WINEPREFIX the suite's base prefix, made once per test run
+  VELS_WINEPREFIX the suite's template prefix, made once per test run and never run in itself
 """
+import atexit
 import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("VELS_BUILD", ROOT / "build"))
-BASE_PREFIX = Path(os.environ.get("VELS_WINEPREFIX", BUILD / "wineprefix"))
+TEMPLATE_PREFIX = Path(os.environ.get("VELS_WINEPREFIX", BUILD / "wineprefix-template"))
 FIND_WINE = str(ROOT / "cmake" / "find-wine")
 INSTALLER = BUILD / "installer" / "VelsInstaller.exe"
 UNINSTALLER = BUILD / "uninstaller" / "VelsUninstaller.exe"
@@ -28,6 +35,11 @@ UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Fennik Gra
 USER_RECORD = "HKCU\\" + UNINSTALL_KEY
 MACHINE_RECORD = "HKLM\\" + UNINSTALL_KEY
 EXPLORER_FOLDERS = r"Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders"
+
+
+# Programs Wine runs for itself in every prefix; they stay while the prefix is in use.
+WINE_SERVICES = {"services.exe", "winedevice.exe", "plugplay.exe", "explorer.exe", "rpcss.exe", "svchost.exe",
+                 "wineboot.exe", "winemenubuilder.exe", "conhost.exe", "tabtip.exe", "rundll32.exe"}
 
 
 def _wineserver():
@@ -64,14 +76,25 @@ class Prefix:
 
     @classmethod
     def shared(cls):
-        return cls(BASE_PREFIX, owned=False)
+        """The prefix of this test file's session."""
+        return session().prefix
 
     @classmethod
     def fresh(cls):
         target = Path(tempfile.mkdtemp(prefix="vels-prefix-", dir=BUILD))
         shutil.rmtree(target)
-        subprocess.run(["cp", "-a", "--reflink=auto", str(BASE_PREFIX), str(target)], check=True)
-        return cls(target, owned=True)
+        subprocess.run(["cp", "-a", "--reflink=auto", str(TEMPLATE_PREFIX), str(target)], check=True)
+        prefix = cls(target, owned=True)
+        prefix.keep_running()
+        return prefix
+
+    def keep_running(self):
+        """Starts the prefix's wineserver for good and Wine's services with it, so every program after
+        this starts warm (about 0.1 s instead of 1.5 s). Nothing here may hold a pipe of ours: a service
+        that inherited one would keep a later capture_output open for ever."""
+        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([_wineserver(), "-p"], env=self.env(), timeout=60, **quiet)
+        subprocess.run([FIND_WINE, "cmd", "/c", "exit"], env=self.env(), timeout=120, **quiet)
 
     def env(self, extra=None):
         env = dict(os.environ)
@@ -89,10 +112,19 @@ class Prefix:
         """Runs a program from a Wine console ("cmd /c"), so its parent process is cmd.exe."""
         return self.wine("cmd", "/c", self.windows_path(exe), *args, env=env, timeout=timeout)
 
-    def start(self, exe, *args, env=None):
-        """Starts a Windows program without waiting; returns the Popen object."""
+    def start(self, exe, *args, env=None, output=None):
+        """Starts a Windows program without waiting; returns the Popen object. With output (a file opened
+        for writing), the program's standard output goes there."""
         return subprocess.Popen([FIND_WINE, str(exe), *map(str, args)], env=self.env(env),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=output or subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wait_running(self, image_name, timeout=60):
+        """Waits until a program of that image name runs in the prefix."""
+        deadline = time.monotonic() + timeout
+        while image_name.lower() not in self.programs():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{image_name} did not start within {timeout} s")
+            time.sleep(0.05)
 
     def patched_installer(self, name, resource, data_file=None, program=INSTALLER):
         """A copy of the installer (or another program) in the prefix with one resource replaced (or removed);
@@ -163,8 +195,32 @@ class Prefix:
     def reg_delete(self, key):
         self.wine("reg", "delete", key, "/f")
 
-    def wait_idle(self):
-        subprocess.run([_wineserver(), "-w"], env=self.env(), timeout=300)
+    def programs(self):
+        """The image names of the Windows programs running in this prefix, Wine's own services left out."""
+        names = []
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                environ = (entry / "environ").read_bytes().split(b"\0")
+                if f"WINEPREFIX={self.path}".encode() not in environ:
+                    continue
+                command = (entry / "cmdline").read_bytes().split(b"\0")[0].decode("utf-8", "replace")
+            except OSError:  # ended meanwhile, or not ours to read
+                continue
+            name = command.replace("\\", "/").rsplit("/", 1)[-1].lower()
+            if name.endswith(".exe") and name not in WINE_SERVICES:
+                names.append(name)
+        return names
+
+    def wait_idle(self, timeout=120):
+        """Waits until no program runs in the prefix but Wine's own services: whatever a test started has
+        ended, also what those programs started in turn. Wine itself stays up for the next command."""
+        deadline = time.monotonic() + timeout
+        while running := self.programs():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"programs still running after {timeout} s: {running}")
+            time.sleep(0.05)
 
     def close(self):
         subprocess.run([_wineserver(), "-k"], env=self.env(), capture_output=True)
@@ -172,16 +228,89 @@ class Prefix:
             shutil.rmtree(self.path, ignore_errors=True)
 
 
+class Session:
+    """An Xvfb display and a private copy of the suite's template prefix, for one test file."""
+
+    def __init__(self):
+        if not shutil.which("Xvfb"):
+            raise AssertionError("Xvfb is missing (scripts/setup-deps.sh installs it)")
+        self.display = self._free_display()
+        self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        while not Path(f"/tmp/.X11-unix/X{self.display}").exists():
+            if self.xvfb.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError(f"Xvfb did not start on display :{self.display}")
+            time.sleep(0.05)
+        # xdotool, import and every Wine program started from here use it.
+        os.environ["DISPLAY"] = f":{self.display}"
+        self._prefix = None
+
+    @property
+    def prefix(self):
+        if self._prefix is None:
+            self._prefix = Prefix.fresh()
+        return self._prefix
+
+    @staticmethod
+    def _free_display():
+        # A claim file made with O_EXCL first: two test files that start at the same moment get two numbers.
+        for number in range(100, 400):
+            try:
+                fd = os.open(f"/tmp/.vels-display-{number}", os.O_CREAT | os.O_EXCL | os.O_WRONLY)
+            except FileExistsError:
+                continue
+            os.close(fd)
+            if Path(f"/tmp/.X{number}-lock").exists() or Path(f"/tmp/.X11-unix/X{number}").exists():
+                continue
+            return number
+        raise AssertionError("no free X display number")
+
+    def close(self):
+        if self._prefix is not None:
+            self._prefix.close()
+        self.xvfb.terminate()
+        try:
+            self.xvfb.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+        Path(f"/tmp/.vels-display-{self.display}").unlink(missing_ok=True)
+
+
+_session = None
+
+
+def start_session():
+    global _session
+    if _session is None:
+        _session = Session()
+        atexit.register(end_session)
+
+
+def end_session():
+    global _session
+    if _session is not None:
+        _session.close()
+        _session = None
+
+
+def session():
+    start_session()
+    return _session
+
+
 class WineTestCase(unittest.TestCase):
-    """Tests share the base prefix unless a class sets fresh_prefix = True (one private copy per class)."""
+    """Tests share their file's session prefix unless a class sets fresh_prefix = True (one private copy per
+    class)."""
 
     fresh_prefix = False
 
     @classmethod
     def setUpClass(cls):
+        start_session()  # the display, also for classes with a prefix of their own
         cls.prefix = Prefix.fresh() if cls.fresh_prefix else Prefix.shared()
 
     @classmethod
     def tearDownClass(cls):
-        if cls.prefix.owned:
+        if cls.fresh_prefix:
             cls.prefix.close()

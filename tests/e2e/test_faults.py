@@ -2,6 +2,7 @@
 import io
 import os
 import shutil
+import time
 import unittest
 import zipfile
 from pathlib import Path
@@ -286,10 +287,16 @@ class UninstallFaults(WineTestCase):
     def test_a_locked_file_fails_the_uninstallation(self):
         folder = self.install()
         locked = folder / "docs" / "README.txt"
-        locker = self.prefix.start(FILE_LOCKER, self.prefix.expand(USER_FOLDER) + r"\docs\README.txt")
+        ready = self.prefix.drive_c("faults", "locked")
+        ready.parent.mkdir(parents=True, exist_ok=True)
+        ready.unlink(missing_ok=True)
+        locker = self.prefix.start(FILE_LOCKER, self.prefix.expand(USER_FOLDER) + r"\docs\README.txt",
+                                   self.prefix.windows_path(ready))
         try:
-            import time
-            time.sleep(3)
+            deadline = time.monotonic() + 60
+            while not ready.exists():
+                self.assertLess(time.monotonic(), deadline, "the locker did not open the file")
+                time.sleep(0.05)
             result = self.prefix.from_console(UNINSTALLER, "-silent")
             self.assertEqual(result.code, 2, result)
             self.assertIn("<!> Error: an error occured", result.lines)

@@ -1,21 +1,29 @@
-"""What the GUI tests share: screenshots read back as pixels, the real X pointer and keyboard
-(xdotool), Windows paths of files on the host, and a running gallery section.
+"""What the GUI tests share: an X display and a Wine prefix of each test file's own, screenshots read back
+as pixels, the real X pointer and keyboard (xdotool), Windows paths of files on the host, and a running
+gallery section.
+
+Every GUI test file calls start_session() in setUpModule and end_session() in tearDownModule: it gets an
+Xvfb display and a copy of the suite's prefix that nothing else uses (the end-to-end harness makes them),
+so GUI test files can run side by side: the pointer, the keyboard focus and the window list are theirs.
 
 Environment (set by CTest, see tests/gui/CMakeLists.txt):
-  VELS_BUILD, VELS_WINEPREFIX, VELS_GALLERY (the gallery's .exe); DISPLAY (scripts/test.sh starts Xvfb)
+  VELS_BUILD, VELS_WINEPREFIX, VELS_GALLERY (the gallery's .exe)
 """
 import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+from harness import end_session, session, start_session  # noqa: E402,F401
+
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("VELS_BUILD", ROOT / "build"))
-PREFIX = Path(os.environ.get("VELS_WINEPREFIX", BUILD / "wineprefix"))
 GALLERY = Path(os.environ.get("VELS_GALLERY", BUILD / "tests" / "gui" / "WispGallery.exe"))
 ARTIFACTS = BUILD / "artifacts"
 WINE_RUN = ROOT / "cmake" / "wine-run"
@@ -129,12 +137,7 @@ class GalleryTestCase(unittest.TestCase):
     """Base of the gallery tests: start(section, theme) runs one section until the test ends."""
 
     def setUp(self):
-        if not os.environ.get("DISPLAY"):
-            self.fail("no X display: run under scripts/test.sh, or start Xvfb and export DISPLAY")
-        for tool in ("import", "convert", "xdotool"):
-            if not shutil.which(tool):
-                self.fail(f"{tool} is missing (scripts/setup-deps.sh installs it)")
-        ARTIFACTS.mkdir(parents=True, exist_ok=True)
+        self.prefix = session().prefix
         self.work = Path(tempfile.mkdtemp(prefix="gallery-", dir=BUILD))
         self.addCleanup(shutil.rmtree, self.work, True)
         self.runs = 0
@@ -144,7 +147,7 @@ class GalleryTestCase(unittest.TestCase):
         tag = f"{section}-{theme}-{self.runs}"
         ready, stop, events = self.work / f"ready-{tag}.json", self.work / f"stop-{tag}", self.work / f"events-{tag}"
         xdotool("mousemove", 1, 1)  # away from the window
-        command = [str(WINE_RUN), str(PREFIX), str(GALLERY), "--section", section, "--theme", theme, "--ready",
+        command = [str(WINE_RUN), str(self.prefix.path), str(GALLERY), "--section", section, "--theme", theme, "--ready",
                    windows_path(ready), "--stop", windows_path(stop), "--events", windows_path(events),
                    "--timeout", "300", *extra]
         if size:

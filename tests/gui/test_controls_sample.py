@@ -6,7 +6,7 @@ screenshots of the root window are checked at known points: the theme's backgrou
 press colours, and a glyph icon drawn in its colour. The screenshots stay in <build>/artifacts/.
 
 Environment (set by CTest, see tests/gui/CMakeLists.txt):
-  VELS_BUILD, VELS_WINEPREFIX, VELS_SAMPLE (the sample's .exe); DISPLAY (scripts/test.sh starts Xvfb)
+  VELS_BUILD, VELS_WINEPREFIX, VELS_SAMPLE (the sample's .exe); each GUI test file has a display of its own (guitools)
 """
 import json
 import os
@@ -17,7 +17,8 @@ import time
 import unittest
 from pathlib import Path
 
-from guitools import ARTIFACTS, BACKGROUND, BUILD, PREFIX, ROOT, WINE_RUN, Shot, blend, hex_colour, windows_path, xdotool
+from guitools import ARTIFACTS, BACKGROUND, BUILD, ROOT, WINE_RUN, Shot, session, blend, hex_colour, windows_path, xdotool
+from guitools import end_session as tearDownModule, start_session as setUpModule  # noqa: E402,F401
 
 SAMPLE = Path(os.environ.get("VELS_SAMPLE", BUILD / "tests" / "gui" / "WispControlsSample.exe"))
 
@@ -30,19 +31,13 @@ STATE_PRESS = (0xA4, 0x26, 0x2C)
 
 class ControlsSample(unittest.TestCase):
     def setUp(self):
-        if not os.environ.get("DISPLAY"):
-            self.fail("no X display: run under scripts/test.sh, or start Xvfb and export DISPLAY")
-        for tool in ("import", "convert", "xdotool"):
-            if not shutil.which(tool):
-                self.fail(f"{tool} is missing (scripts/setup-deps.sh installs it)")
-        ARTIFACTS.mkdir(parents=True, exist_ok=True)
         self.work = Path(tempfile.mkdtemp(prefix="controls-sample-", dir=BUILD))
         self.addCleanup(shutil.rmtree, self.work, True)
 
     def start(self, theme):
         ready, stop = self.work / f"ready-{theme}.json", self.work / f"stop-{theme}"
         xdotool("mousemove", 5, 5)  # away from the window
-        process = subprocess.Popen([str(WINE_RUN), str(PREFIX), str(SAMPLE), "--theme", theme, "--ready",
+        process = subprocess.Popen([str(WINE_RUN), str(session().prefix.path), str(SAMPLE), "--theme", theme, "--ready",
                                     windows_path(ready), "--stop", windows_path(stop), "--timeout", "300"],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 

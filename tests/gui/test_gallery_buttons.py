@@ -5,6 +5,7 @@ import time
 import unittest
 
 from guitools import BACKGROUND, GalleryTestCase, hex_colour, xdotool
+from guitools import end_session as tearDownModule, start_session as setUpModule  # noqa: E402,F401
 
 FACE = {"light": {"none": hex_colour("#FFFFFF"), "hover": hex_colour("#F5F5F5")},
         "dark": {"none": hex_colour("#262626"), "hover": hex_colour("#303030")}}

@@ -6,6 +6,7 @@ import time
 import unittest
 
 from guitools import BACKGROUND, GalleryTestCase, close_to
+from guitools import end_session as tearDownModule, start_session as setUpModule  # noqa: E402,F401
 
 
 def box_centre(run, name):

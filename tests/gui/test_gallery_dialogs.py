@@ -10,6 +10,7 @@ import time
 import unittest
 
 from guitools import BACKGROUND, GalleryTestCase, blend, close_to, windows_path, xdotool
+from guitools import end_session as tearDownModule, start_session as setUpModule  # noqa: E402,F401
 
 SMOKE_ALPHA = 150
 TITLE_BAR = 32

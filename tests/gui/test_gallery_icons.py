@@ -4,6 +4,7 @@ screenshots in the light and the dark theme (build/artifacts)."""
 import unittest
 
 from guitools import BACKGROUND, GalleryTestCase, blend, hex_colour
+from guitools import end_session as tearDownModule, start_session as setUpModule  # noqa: E402,F401
 
 DISC = {"Icon_Checkmark": "#6CCB5F", "Icon_Error": "#FF99A4", "Icon_Question": "#B0C5D6",
         "Icon_Information": "#B0C5D6", "Icon_Warning": "#FCE100", "Icon_Star": "#FCE100"}

@@ -10,6 +10,7 @@ import time
 import unittest
 
 from guitools import GalleryTestCase, close_to, xdotool
+from guitools import end_session as tearDownModule, start_session as setUpModule  # noqa: E402,F401
 
 ROW = 35
 TOP = 5

@@ -5,6 +5,7 @@ bar, and screenshots of the section in the light and the dark theme (kept in <bu
 import unittest
 
 from guitools import BACKGROUND, GalleryTestCase, close_to, xdotool
+from guitools import end_session as tearDownModule, start_session as setUpModule  # noqa: E402,F401
 
 
 class TextSection(GalleryTestCase):

@@ -1,11 +1,13 @@
-"""The installer and uninstaller windows, driven from outside under Xvfb in fresh prefixes.
+"""The installer and uninstaller windows, driven from outside under Xvfb.
 
 Every test starts the real program, presses its controls with the X pointer (controls are found by
 name through the window_probe fixture), checks the result from outside as the silent tests do
-(files, registry, exit codes), and keeps screenshots in <build>/artifacts/wizard-*.png.
+(files, registry, exit codes), and keeps screenshots in <build>/artifacts/wizard-*.png. The tests of a
+file share one prefix (guitools' session); each test starts from a clean state: no program of the
+package running, nothing installed, no record, the light theme.
 """
 import io
-import os
+import shutil
 import sys
 import time
 import unittest
@@ -13,12 +15,15 @@ import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-from harness import DEMO_PROGRAM, INSTALLER, USER_RECORD, Prefix  # noqa: E402
-from guitools import ARTIFACTS, xdotool  # noqa: E402
-from wizard_driver import Window  # noqa: E402
+from harness import DEMO_PROGRAM, INSTALLER, USER_RECORD  # noqa: E402
+from guitools import session, xdotool  # noqa: E402
+from wizard_driver import POLL, STEADY, Probe, Window  # noqa: E402
+from guitools import end_session as tearDownModule, start_session as setUpModule  # noqa: E402,F401
 
 DEMO_TITLE = "Fennik Media Grabber"
-PERSONALIZE = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
+# Every program a test may leave running, and what the package leaves on the user's side.
+PROGRAMS = ["VelsInstaller.exe", "bad-crc.exe", "Uninstall.exe", "uninstaller_temp.exe", "FennikGrab.exe",
+            "file_locker.exe"]
 
 
 class WizardTestCase(unittest.TestCase):
@@ -26,13 +31,24 @@ class WizardTestCase(unittest.TestCase):
     language = "en"
 
     def setUp(self):
-        if not os.environ.get("DISPLAY"):
-            self.fail("no X display: run under scripts/test.sh")
-        ARTIFACTS.mkdir(parents=True, exist_ok=True)
-        self.prefix = Prefix.fresh()
-        self.addCleanup(self.prefix.close)
-        self.prefix.reg_add(PERSONALIZE, "AppsUseLightTheme", "0" if self.theme == "dark" else "1", "REG_DWORD")
+        self.prefix = session().prefix
+        self.probe = Probe.of(self.prefix)
+        self.reset()
         xdotool("mousemove", 1, 1)
+
+    def reset(self):
+        """Back to a clean state, whatever the test before left."""
+        self.probe.ask("kill", "|".join(PROGRAMS))
+        self.probe.ask("forget", USER_RECORD)
+        self.probe.set_theme(self.theme)
+        for folder in (self.install_folder().parent, self.data_folder().parent, self.prefix.drive_c("faults"),
+                       self.temp_folder() / "uninstaller_temp.exe"):
+            if folder.is_dir():
+                shutil.rmtree(folder)
+            elif folder.exists():
+                folder.unlink()
+        for links in ("Programs", "Desktop"):
+            (self.shell_folder(links) / "Fennik Grab.lnk").unlink(missing_ok=True)
 
     # --- programs ---
     def start(self, exe, *args):
@@ -85,7 +101,7 @@ class WizardTestCase(unittest.TestCase):
         deadline = time.monotonic() + timeout
         while not condition():
             self.assertLess(time.monotonic(), deadline, failure)
-            time.sleep(0.2)
+            time.sleep(0.05)
 
     def wait_demo(self, running=True):
         self.wait_until(lambda: self.demo_running() == running,
@@ -98,40 +114,84 @@ class WizardTestCase(unittest.TestCase):
 
     # --- places ---
     # Read from the registry rather than through "cmd /c echo": a console started from here can hold
-    # up the next program Wine starts for half a minute.
+    # up the next program Wine starts for half a minute. They do not change, so they are read once.
+    _shell_folders = {}
+
+    def shell_folder(self, name):
+        key = (self.prefix.path, name)
+        if key not in self._shell_folders:
+            self._shell_folders[key] = self.prefix.shell_folder(False, name)
+        return self._shell_folders[key]
+
+    def temp_folder(self):
+        key = (self.prefix.path, "TEMP")
+        if key not in self._shell_folders:
+            self._shell_folders[key] = self.prefix.unix_path(self.prefix.reg_values(r"HKCU\Environment")["TEMP"][1])
+        return self._shell_folders[key]
+
+    def local_folder(self, *parts):
+        return self.shell_folder("Local AppData").joinpath(*parts)
+
     def install_folder(self):
-        return self.prefix.shell_folder(False, "Local AppData") / "Veltrin Software" / "Fennik Grabber"
+        return self.local_folder("Veltrin Software", "Fennik Grabber")
 
     def data_folder(self):
-        return self.prefix.shell_folder(False, "AppData") / "Veltrin Software" / "Fennik Grabber"
+        return self.shell_folder("AppData") / "Veltrin Software" / "Fennik Grabber"
 
     # --- looking and answering ---
     def shot(self, window, name, refresh=True):
         return window.screenshot(f"wizard-{name}-{self.language}-{self.theme}", refresh)
 
+    def still_shot(self, window, name, unlike=None, timeout=5):
+        """A picture of the window once it has stopped changing (fades and page slides over) and, with
+        unlike, once it differs from that earlier picture."""
+        window.refresh()
+        deadline = time.monotonic() + timeout
+        last = self.shot(window, name, refresh=False)
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            shot = self.shot(window, name, refresh=False)
+            if shot.data == last.data and (unlike is None or shot.data != unlike.data):
+                return shot
+            last = shot
+        return last
+
+    def shots(self, window, name):
+        """Pictures of the window in both themes: first in the theme it shows, then in the other one, which
+        the programs follow live (the theme manager watches the user's setting)."""
+        shown = self.still_shot(window, name)
+        self.theme = "dark" if self.theme == "light" else "light"
+        self.probe.set_theme(self.theme)
+        self.still_shot(window, name, unlike=shown)
+
     def dialog_answer(self, index, shot=None):
         """Presses button `index` of the message dialog (its buttons in the order Yes, No, OK, Cancel)."""
         dialog = Window(self.prefix, "", name="DialogForm").wait_shown()
-        time.sleep(0.5)
+        dialog.wait_for(Window.takes_input, "the dialog open", steady=STEADY)
         if shot:
-            self.shot(dialog, shot)
+            self.shots(dialog, shot)
         dialog.click(f"DialogButton{index}")
         dialog.wait_closed()
-        # The window below fades its smoke out before it takes clicks again.
-        time.sleep(1.5)
+        # The window below takes clicks again once its smoke has gone: every click waits for that.
 
     def open_language_menu(self, w):
         """Opens the language menu; its window (without named controls, narrower than the
         main window) below or above the button on short screens."""
         w.click("FXButton2")
         deadline = time.monotonic() + 20
+        seen, since = None, None
         while True:
             for window in Window(self.prefix, "").probe():
                 left, top, right, bottom = window["rect"]
                 if not window["controls"] and 40 < right - left < 400 and bottom - top > 30:
-                    return window
+                    # Open once it has stopped growing.
+                    if window["rect"] != seen:
+                        seen, since = window["rect"], time.monotonic()
+                    elif time.monotonic() - since >= STEADY:
+                        return window
+                    break
             self.assertLess(time.monotonic(), deadline, "the language menu did not open")
-            time.sleep(0.3)
+            time.sleep(POLL)
 
 
 class InstallerWizard(WizardTestCase):
@@ -169,7 +229,7 @@ class InstallerWizard(WizardTestCase):
         w.click("Navigation_Run")
         self.ended(process, 0)
         self.wait_demo()
-        self.prefix.kill("FennikGrab.exe")
+        self.probe.ask("kill", "FennikGrab.exe")
 
     def test_update_opens_on_the_welcome_page_without_a_path_field(self):
         self.silent_install()
@@ -240,7 +300,7 @@ class InstallerWizard(WizardTestCase):
         german = Window(self.prefix, "Installation von").wait_shown(90)
         german.wait_page("Page_Welcome")
         self.assertIn("Fennik Media Grabber", german.title)
-        self.prefix.kill("VelsInstaller.exe")
+        self.probe.ask("kill", "VelsInstaller.exe")
 
 
 class UninstallerWizard(WizardTestCase):

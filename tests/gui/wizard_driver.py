@@ -6,6 +6,7 @@ rectangle, visibility, state and text of every named control); the X pointer and
 kept in <build>/artifacts/.
 """
 import json
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -17,10 +18,74 @@ from harness import BUILD, FIND_WINE, FIXTURES  # noqa: E402
 from guitools import ARTIFACTS, Shot, xdotool  # noqa: E402
 
 WINDOW_PROBE = FIXTURES / "window_probe.exe"
+POLL = 0.03  # seconds between two looks; a look costs the served probe a few milliseconds
+STEADY = 0.15  # how long controls keep their places before a window counts as settled
 
 
 class WindowGone(AssertionError):
     pass
+
+
+class Probe:
+    """One window_probe per prefix, served: it stays and answers each request in a few milliseconds, where
+    starting a Wine program for every look would cost far more."""
+
+    _running = {}
+
+    @classmethod
+    def of(cls, prefix):
+        probe = cls._running.get(prefix.path)
+        if probe is None or probe.process.poll() is not None:
+            probe = cls._running[prefix.path] = cls(prefix)
+        return probe
+
+    @classmethod
+    def stop(cls, prefix):
+        probe = cls._running.pop(prefix.path, None)
+        if probe:
+            probe.close()
+
+    def __init__(self, prefix):
+        # Inside the prefix's folder: it goes when the prefix goes.
+        self.folder = Path(tempfile.mkdtemp(prefix="probe-", dir=prefix.path))
+        # No pipes: the first Wine program of a session starts Wine's own background programs, which would
+        # hold them open long after the probe has ended.
+        self.process = subprocess.Popen([FIND_WINE, WINDOW_PROBE, "--serve", prefix.windows_path(self.folder)],
+                                        env=prefix.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def ask(self, *fields, timeout=60):
+        reply = self.folder / "reply"
+        reply.unlink(missing_ok=True)
+        request = self.folder / "request.part"
+        request.write_text("\t".join(fields) + "\n", encoding="utf-8")
+        request.rename(self.folder / "request")
+        deadline = time.monotonic() + timeout
+        while not reply.exists():
+            if self.process.poll() is not None:
+                raise AssertionError(f"window_probe ended with exit code {self.process.returncode}")
+            if time.monotonic() > deadline:
+                raise AssertionError(f"window_probe did not answer {fields[0]!r} within {timeout} s")
+            time.sleep(0.01)
+        text = reply.read_text(encoding="utf-8")
+        reply.unlink()
+        if text.startswith("error:"):
+            raise AssertionError(f"window_probe: {text}")
+        return text
+
+    def windows(self, title_part):
+        return json.loads(self.ask("list", title_part))
+
+    def set_theme(self, theme):
+        self.ask("theme", theme)
+
+    def close(self):
+        if self.process.poll() is None:
+            try:
+                self.ask("quit", timeout=10)
+                self.process.wait(timeout=10)
+            except (AssertionError, subprocess.TimeoutExpired):
+                self.process.kill()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 class Window:
@@ -34,20 +99,7 @@ class Window:
         self.data = None
 
     def probe(self):
-        code = None
-        for _ in range(3):
-            # Windows come and go while they are listed; a failed listing is simply taken again.
-            with tempfile.TemporaryDirectory(prefix="probe-", dir=BUILD) as folder:
-                listing = Path(folder) / "windows.json"
-                # No pipes: the first Wine program of a session starts Wine's own background programs,
-                # which would hold them open long after the probe has ended.
-                code = subprocess.run([FIND_WINE, WINDOW_PROBE, self.prefix.windows_path(listing), self.title_part],
-                                      env=self.prefix.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                      timeout=60).returncode
-                if code == 0 and listing.exists():
-                    return json.loads(listing.read_text(encoding="utf-8"))
-            time.sleep(0.5)
-        raise AssertionError(f"window_probe failed with exit code {code}")
+        return Probe.of(self.prefix).windows(self.title_part)
 
     def refresh(self):
         windows = [w for w in self.probe() if self.name is None or w["name"] == self.name]
@@ -59,7 +111,7 @@ class Window:
         while not self.refresh():
             if time.monotonic() > deadline:
                 raise AssertionError(f"no window titled like {self.title_part!r} ({self.name}) appeared")
-            time.sleep(0.5)
+            time.sleep(POLL)
         return self
 
     def wait_closed(self, timeout=60):
@@ -67,7 +119,7 @@ class Window:
         while self.refresh():
             if time.monotonic() > deadline:
                 raise AssertionError(f"the window {self.title_part!r} did not close")
-            time.sleep(0.5)
+            time.sleep(POLL)
 
     @property
     def title(self):
@@ -87,27 +139,41 @@ class Window:
         control = self.control(name)
         return bool(control and control["visible"])
 
-    def wait_for(self, condition, what, timeout=30):
+    def wait_for(self, condition, what, timeout=30, steady=0.0):
+        """Waits until condition(window) holds; with steady, until it has held and the window's controls
+        have kept their places for that many seconds (nothing slides or grows any more)."""
         deadline = time.monotonic() + timeout
+        since, places = None, None
         while True:
             self.refresh()
             if self.data and condition(self):
-                return
+                now = time.monotonic()
+                current = {n: c["rect"] for n, c in self.data["controls"].items() if c["visible"]}
+                if current != places:
+                    since, places = now, current
+                if now - since >= steady:
+                    return
+            else:
+                since, places = None, None
             if time.monotonic() > deadline:
                 names = sorted(n for n, c in (self.data or {}).get("controls", {}).items() if c["visible"])
                 raise AssertionError(f"{what}: not reached within {timeout} s; visible: {names}")
-            time.sleep(0.4)
+            time.sleep(POLL)
 
-    def wait_page(self, page, timeout=30, settle=0.3):
-        """Waits until a page is shown and has slid into place (its left edge at the page area's)."""
+    def takes_input(self):
+        """Whether the window takes clicks: no modal dialog holds it and its dim overlay has gone."""
+        return bool(self.data and self.data["enabled"] and not self.data["smoke"])
+
+    def wait_page(self, page, timeout=30):
+        """Waits until a page is shown, has slid into place (its left edge at the page area's) and the
+        window takes input again."""
         def settled(window):
-            if not window.shows(page):
+            if not window.shows(page) or not window.takes_input():
                 return False
             area = window.control("Panels_Container")
             rect = window.control(page)["rect"]
             return area is None or abs(rect[0] - area["rect"][0]) <= 6
-        self.wait_for(settled, f"page {page}", timeout)
-        time.sleep(settle)
+        self.wait_for(settled, f"page {page}", timeout, steady=STEADY)
 
     def centre(self, name):
         control = self.control(name)
@@ -116,15 +182,16 @@ class Window:
         left, top, right, bottom = control["rect"]
         return (left + right) // 2, (top + bottom) // 2
 
-    def click(self, name, wait_enabled=True):
-        if wait_enabled:
-            self.wait_for(lambda w: w.control(name) and w.control(name)["visible"] and w.control(name)["enabled"],
-                          f"{name} clickable")
+    def click(self, name):
+        """Presses a control with the pointer once it can take the press: shown, enabled, in its place, its
+        window free of dialogs and overlays."""
+        def clickable(window):
+            control = window.control(name)
+            return bool(control and control["visible"] and control["enabled"] and window.takes_input())
+        self.wait_for(clickable, f"{name} clickable", steady=STEADY)
         x, y = self.centre(name)
         xdotool("mousemove", x, y)
-        time.sleep(0.4)  # a press that comes at once after a window change can be lost under Wine
         xdotool("click", 1)
-        time.sleep(0.3)
 
     def screenshot(self, name, refresh=True):
         """A picture of the window; without refresh, where the last listing found it (quicker)."""
