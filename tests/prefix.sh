@@ -2,7 +2,7 @@
 # The test suite's Wine prefixes: "setup" makes a fresh one, keeps a copy of it as the template that the
 # end-to-end and GUI tests copy (nothing ever runs in the template, so every copy starts alike), and
 # starts the prefix's wineserver for good; "cleanup" ends that wineserver.
-# Usage: prefix.sh setup <prefix> <template> <timeout.exe> | prefix.sh cleanup <prefix>
+# Usage: prefix.sh setup <prefix> <template> <timeout.exe> <window_probe.exe> | prefix.sh cleanup <prefix>
 #
 # A wineserver that stays (-p) keeps Wine's own services up between programs: a program then starts in
 # about 0.1 s instead of 1.5 s, which is most of the suite's time otherwise.
@@ -31,9 +31,10 @@ case "$action" in
     # Wine ships no timeout.exe; the programs' self-deletion needs one.
     cp "$4" "$prefix/drive_c/windows/system32/timeout.exe"
     cp -a "$prefix" "$template"
-    # No output handle may stay with the server or the services: CTest waits for its pipes to close.
+    # No output handle may stay with the server, the services or the desktop process (the first window
+    # starts it): they would hold a test's output pipe open as long as Wine runs.
     "$(wineserver_cmd)" -p </dev/null >/dev/null 2>&1
-    "$here/../cmake/find-wine" cmd /c exit </dev/null >/dev/null 2>&1
+    "$here/../cmake/find-wine" "$5" --warm-up </dev/null >/dev/null 2>&1
     echo "wine prefix ready: $prefix (template $template)"
     ;;
   cleanup)

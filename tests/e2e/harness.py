@@ -29,6 +29,7 @@ DEMO_PROGRAM = BUILD / "resources" / "package" / "FennikGrab.exe"
 APPMODEL_INSTALLER = FIXTURES / "VelsInstallerAppModel.exe"
 RESOURCE_PATCH = FIXTURES / "resource_patch.exe"
 FILE_LOCKER = FIXTURES / "file_locker.exe"
+WINDOW_PROBE = FIXTURES / "window_probe.exe"
 
 APP_NAME = "Fennik Grab"
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Fennik Grab"
@@ -89,12 +90,13 @@ class Prefix:
         return prefix
 
     def keep_running(self):
-        """Starts the prefix's wineserver for good and Wine's services with it, so every program after
-        this starts warm (about 0.1 s instead of 1.5 s). Nothing here may hold a pipe of ours: a service
-        that inherited one would keep a later capture_output open for ever."""
+        """Starts the prefix's wineserver for good and Wine's services and desktop process with it, so
+        every program after this starts warm (about 0.1 s instead of 1.5 s). They start here, with no
+        pipe of ours: one that inherited a pipe would keep a later capture_output open for as long as
+        Wine runs."""
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run([_wineserver(), "-p"], env=self.env(), timeout=60, **quiet)
-        subprocess.run([FIND_WINE, "cmd", "/c", "exit"], env=self.env(), timeout=120, **quiet)
+        subprocess.run([FIND_WINE, WINDOW_PROBE, "--warm-up"], env=self.env(), timeout=120, **quiet)
 
     def env(self, extra=None):
         env = dict(os.environ)

@@ -26,6 +26,7 @@ ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("VELS_BUILD", ROOT / "build"))
 GALLERY = Path(os.environ.get("VELS_GALLERY", BUILD / "tests" / "gui" / "WispGallery.exe"))
 ARTIFACTS = BUILD / "artifacts"
+ARTIFACTS.mkdir(parents=True, exist_ok=True)
 WINE_RUN = ROOT / "cmake" / "wine-run"
 
 BACKGROUND = {"light": (0xF3, 0xF3, 0xF3), "dark": (0x20, 0x20, 0x20)}
@@ -141,8 +142,13 @@ class GalleryTestCase(unittest.TestCase):
         self.work = Path(tempfile.mkdtemp(prefix="gallery-", dir=BUILD))
         self.addCleanup(shutil.rmtree, self.work, True)
         self.runs = 0
+        self.running_finish = None
 
     def start(self, section, theme="light", size=None, extra=()):
+        """Starts a section; one runs at a time, so the one started before ends first (two galleries
+        would lie over each other, and either may come up when a dialog of the other closes)."""
+        if self.running_finish:
+            self.running_finish()
         self.runs += 1
         tag = f"{section}-{theme}-{self.runs}"
         ready, stop, events = self.work / f"ready-{tag}.json", self.work / f"stop-{tag}", self.work / f"events-{tag}"
@@ -155,6 +161,9 @@ class GalleryTestCase(unittest.TestCase):
         process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def finish():
+            if self.running_finish is not finish:
+                return
+            self.running_finish = None
             stop.touch()
             try:
                 process.wait(timeout=60)
@@ -162,6 +171,7 @@ class GalleryTestCase(unittest.TestCase):
                 process.kill()
                 raise AssertionError("the gallery did not end when asked")
 
+        self.running_finish = finish
         self.addCleanup(finish)
         deadline = time.monotonic() + 120
         while not ready.exists():
@@ -169,7 +179,7 @@ class GalleryTestCase(unittest.TestCase):
                 self.fail(f"the gallery ended early with exit code {process.returncode}")
             if time.monotonic() > deadline:
                 self.fail("the gallery did not report ready")
-            time.sleep(0.2)
+            time.sleep(0.05)
         return Running(json.loads(ready.read_text()), events, process)
 
     def wait_for_event(self, running, line, timeout=10):

@@ -17,11 +17,14 @@ class Tour(WizardTestCase):
     def package_info_title(self):
         return "Installationspaket" if self.language == "de" else "Installer Package"
 
-    def next_page(self, w, page, shot, timeout=30):
+    def next_page(self, w, page, shot, timeout=30, moving=False):
         """Next, then pictures of the page it leads to."""
         w.click("Navigation_Next")
-        w.wait_page(page, timeout)
-        self.shots(w, shot)
+        if moving:
+            w.wait_for(lambda window: window.shows(page), f"page {page}", timeout)
+        else:
+            w.wait_page(page, timeout)
+        self.shots(w, shot, page, moving)
 
     def test_every_page(self):
         self.failed_installation()
@@ -33,7 +36,7 @@ class Tour(WizardTestCase):
     def failed_installation(self):
         process, w = self.installer("-user", "-start", program=self.damaged_installer())
         w.wait_page("Page_Error", 120)
-        self.shots(w, "installer-9-error")
+        self.shots(w, "installer-9-error", "Page_Error")
         w.click("FXButton1")
         self.dialog_answer(0, shot="dialog-delete-temporary-files")
         self.wait_until(lambda: not self.install_folder().exists(), "the install folder was not deleted")
@@ -44,7 +47,7 @@ class Tour(WizardTestCase):
         demo = self.start_demo()
         process, w = self.installer()
         w.wait_page("Page_InstallPick")
-        self.shots(w, "installer-1-installpick")
+        self.shots(w, "installer-1-installpick", "Page_InstallPick")
         w.click("Navigation_Next")
         self.dialog_answer(0, shot="dialog-install-type")
         w.click("InstallType_ThisUser")
@@ -64,9 +67,10 @@ class Tour(WizardTestCase):
         w.click("License_Agree")
         self.next_page(w, "Page_Settings", "installer-5-settings")
         self.next_page(w, "Page_Ready", "installer-6-ready")
-        self.next_page(w, "Page_Installing", "installer-7-installing")
+        # The page stays while the steps run (five ticks of 750 ms); its progress moves.
+        self.next_page(w, "Page_Installing", "installer-7-installing", moving=True)
         w.wait_page("Page_Success", 120)
-        self.shots(w, "installer-8-success")
+        self.shots(w, "installer-8-success", "Page_Success")
         w.click("Navigation_Next")
         self.ended(process, 0)
 
@@ -74,16 +78,14 @@ class Tour(WizardTestCase):
         demo = self.start_demo()  # before the window, which then lies above it
         w = self.uninstaller()
         w.wait_page("Page_Welcome")
-        self.shots(w, "uninstaller-1-welcome")
+        self.shots(w, "uninstaller-1-welcome", "Page_Welcome")
         self.next_page(w, "Page_Processes", "uninstaller-2-processes")
         w.click("Navigation_Terminate")
         demo.wait(timeout=30)
-        w.click("Navigation_Next")
         # The page stays while the steps run: at least four ticks of 750 ms.
-        w.wait_for(lambda window: window.shows("Page_Uninstall"), "page Page_Uninstall")
-        self.shots(w, "uninstaller-3-uninstall")
+        self.next_page(w, "Page_Uninstall", "uninstaller-3-uninstall", moving=True)
         w.wait_page("Page_Success", 120)
-        self.shots(w, "uninstaller-4-success")
+        self.shots(w, "uninstaller-4-success", "Page_Success")
         w.click("Navigation_Next")
         w.wait_closed()
         self.assertFalse(self.install_folder().exists())

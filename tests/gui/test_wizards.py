@@ -16,7 +16,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 from harness import DEMO_PROGRAM, INSTALLER, USER_RECORD  # noqa: E402
-from guitools import session, xdotool  # noqa: E402
+from guitools import BACKGROUND, close_to, session, xdotool  # noqa: E402
 from wizard_driver import POLL, STEADY, Probe, Window  # noqa: E402
 from guitools import end_session as tearDownModule, start_session as setUpModule  # noqa: E402,F401
 
@@ -142,27 +142,39 @@ class WizardTestCase(unittest.TestCase):
     def shot(self, window, name, refresh=True):
         return window.screenshot(f"wizard-{name}-{self.language}-{self.theme}", refresh)
 
-    def still_shot(self, window, name, unlike=None, timeout=5):
-        """A picture of the window once it has stopped changing (fades and page slides over) and, with
-        unlike, once it differs from that earlier picture."""
+    def theme_shot(self, window, name, page=None, moving=False, unlike=None, timeout=10):
+        """A picture of the window once it shows the current theme (its bottom-right corner in the theme's
+        background, and unlike the picture taken in the other theme) and has stopped changing. A page
+        whose progress moves (moving) is taken as soon as the theme shows. With page, that page must still
+        be the one shown once the picture is taken."""
         window.refresh()
+        left, top, right, bottom = window.rect
+        corner = (right - 4, bottom - 4)
         deadline = time.monotonic() + timeout
-        last = self.shot(window, name, refresh=False)
-        while time.monotonic() < deadline:
-            time.sleep(0.1)
+        last = None
+        while True:
             shot = self.shot(window, name, refresh=False)
-            if shot.data == last.data and (unlike is None or shot.data != unlike.data):
-                return shot
+            themed = close_to(shot.pixel(*corner), BACKGROUND[self.theme], 8) and (unlike is None or shot.data != unlike.data)
+            if themed and (moving or (last is not None and shot.data == last.data)):
+                break
+            self.assertLess(time.monotonic(), deadline, f"{shot.path}: the window did not settle in the {self.theme} theme")
             last = shot
-        return last
+            time.sleep(0.1)
+        if page:
+            self.assertTrue(window.refresh() and window.shows(page), f"{shot.path}: {page} had gone when it was taken")
+        return shot
 
-    def shots(self, window, name):
+    def shots(self, window, name, page=None, moving=False):
         """Pictures of the window in both themes: first in the theme it shows, then in the other one, which
-        the programs follow live (the theme manager watches the user's setting)."""
-        shown = self.still_shot(window, name)
+        the programs follow live (the theme manager watches the user's setting). A page whose steps run
+        (moving) is taken in the theme it shows only: the steps hold the window's thread, so a theme change
+        then repaints the window only in part until the page has gone."""
+        shown = self.theme_shot(window, name, page, moving)
+        if moving:
+            return
         self.theme = "dark" if self.theme == "light" else "light"
         self.probe.set_theme(self.theme)
-        self.still_shot(window, name, unlike=shown)
+        self.theme_shot(window, name, page, moving, unlike=shown)
 
     def dialog_answer(self, index, shot=None):
         """Presses button `index` of the message dialog (its buttons in the order Yes, No, OK, Cancel)."""

@@ -14,10 +14,9 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
-from harness import BUILD, FIND_WINE, FIXTURES  # noqa: E402
+from harness import FIND_WINE, WINDOW_PROBE  # noqa: E402
 from guitools import ARTIFACTS, Shot, xdotool  # noqa: E402
 
-WINDOW_PROBE = FIXTURES / "window_probe.exe"
 POLL = 0.03  # seconds between two looks; a look costs the served probe a few milliseconds
 STEADY = 0.15  # how long controls keep their places before a window counts as settled
 
@@ -62,12 +61,13 @@ class Probe:
         deadline = time.monotonic() + timeout
         while not reply.exists():
             if self.process.poll() is not None:
-                raise AssertionError(f"window_probe ended with exit code {self.process.returncode}")
+                failure = self.folder / "failure"
+                why = failure.read_text(encoding="utf-8") if failure.exists() else "no reason left"
+                raise AssertionError(f"window_probe ended with exit code {self.process.returncode}: {why}")
             if time.monotonic() > deadline:
                 raise AssertionError(f"window_probe did not answer {fields[0]!r} within {timeout} s")
             time.sleep(0.01)
-        text = reply.read_text(encoding="utf-8")
-        reply.unlink()
+        text = reply.read_text(encoding="utf-8")  # the next request clears it
         if text.startswith("error:"):
             raise AssertionError(f"window_probe: {text}")
         return text
