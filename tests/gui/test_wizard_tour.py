@@ -108,7 +108,10 @@ class Tour(WizardTestCase):
 
 
 class TourGerman(Tour):
+    # Starts in the other theme, so the pages taken in one theme only (the working pages) come in the
+    # theme the English walk does not show.
     language = "de"
+    theme = "dark"
 
 
 if __name__ == "__main__":
