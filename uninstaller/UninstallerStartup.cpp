@@ -51,18 +51,24 @@ void RunSilentUninstallation() {
 }  // namespace
 
 void LoadAppInfo() {
-    namespace P = PackageDefinition;
-    const TPreviousInstall record = GetPreviousInstall(P::AppName, TInstallSupport::Both);
+    const TPreviousInstall record = GetPreviousInstall(PackageDefinition::AppName, TInstallSupport::Both);
     if (!record.Exists) FatalExit(Vel::LangStr(L"noversioninstalled_text", L"DIALOGS"), ExitNoInstallation);
+    FillAppInfo(record);
+}
 
-    AppInfo.AppName = P::AppName;
+void FillAppInfo(const TPreviousInstall& record) {
+    // The keys the uninstaller shares with the installer, as the key table names them.
+#define UNINSTALLER_LOAD_Uninstaller(key, type) VELS_PACKAGE_ASSIGN(AppInfo, key, type)
+#define UNINSTALLER_LOAD_InstallerOnly(key, type)
+#define UNINSTALLER_LOAD(key, type, check, installer, uninstaller) UNINSTALLER_LOAD_##uninstaller(key, type)
+    VELS_PACKAGE_KEYS(UNINSTALLER_LOAD)
+#undef UNINSTALLER_LOAD
+#undef UNINSTALLER_LOAD_InstallerOnly
+#undef UNINSTALLER_LOAD_Uninstaller
+
+    // The rest comes from the uninstall record that was found.
     AppInfo.InstallPath = record.InstallPath;
-    AppInfo.AppDataPath = Vel::ExpandPath(P::AppDataPath);
-    AppInfo.ExeOfPath = P::ExeOfPath;
     AppInfo.ExeLocation = Core::IncludeTrailingPathDelimiter(AppInfo.InstallPath) + AppInfo.ExeOfPath;
-    AppInfo.CanBeRun = P::CanBeRun;
-    AppInfo.AppModelID = P::AppModelID;
-    AppInfo.AppModelUninstallUnregister = P::AppModelUninstallUnregister;
     AppInfo.UserInstall = record.UserInstall();
     const TUninstallKey key = GetUninstallKey(AppInfo.AppName, AppInfo.UserInstall);
     AppInfo.RegistryRecord = key.Record;
