@@ -141,20 +141,19 @@ TRunMode HandleCommandLine() {
     ConsoleNote(L"");
     AutoDelete = args.Has(L"auto-delete") || args.Has(L"ad");
     if (args.Has(L"auto-close") || args.Has(L"closeafterfinish")) AfterUninstall = 1;
-    const TRunMode mode = ReadRunMode(args);
     AppInfo.RemoveProgramData = !args.Has(L"keep-app-data");
 
     NeedsElevation();
 
-    if (mode == TRunMode::Wizard) return mode;
+    if (RunMode == TRunMode::Wizard) return RunMode;
     if (AppInfo.UserInstall && !IsElevated) ConsoleNote(L"(!) User Install Type: false");
-    if (mode == TRunMode::Normal) {
+    if (RunMode == TRunMode::Normal) {
         ConsoleNote(L"(!) Uninstall type: normal");
         StartPage = 3;
-        return mode;
+        return RunMode;
     }
     RunSilentUninstallation();
-    return mode;
+    return RunMode;
 }
 
 bool NeedsElevation() {
