@@ -3,6 +3,7 @@
 #include "Core.Handles.h"
 #include "Core.Strings.h"
 #include "InstallerConfig.h"
+#include "InstallerPages.h"
 #include "InstallerSteps.h"
 #include "Vel.Console.h"
 #include "Vel.Files.h"
@@ -17,7 +18,7 @@ bool IsElevated = false;
 bool ForceMode = false;
 bool AutoDelete = false;
 TAfterInstall AfterInstall = TAfterInstall::Nothing;
-uint8_t StartPage = 2;
+uint8_t StartPage = PageWelcome;
 std::wstring CaptionSuffix;
 bool Finishing = false;
 bool InstallSucceeded = false;
@@ -148,7 +149,7 @@ TRunMode HandleCommandLine() {
                   ExitInvalidPath);
     if (RunMode == TRunMode::Normal) {
         ConsoleNote(L"(!) Installation type: normal");
-        StartPage = 7;
+        StartPage = PageInstalling;
         return RunMode;
     }
     RunSilentInstallation();

@@ -5,6 +5,7 @@
 #include "Core.Strings.h"
 #include "PackageDefinition.h"
 #include "UninstallSteps.h"
+#include "UninstallerPages.h"
 #include "Vel.Files.h"
 #include "Vel.Languages.AppLocalizations.Global.h"
 #include "Vel.Windows.h"
@@ -18,7 +19,7 @@ TAppInfo AppInfo;
 bool IsElevated = false;
 bool AutoDelete = false;
 uint8_t AfterUninstall = 0;
-uint8_t StartPage = 1;
+uint8_t StartPage = PageWelcome;
 bool Finishing = false;
 bool UninstallSucceeded = false;
 bool UninstallFailed = false;
@@ -149,7 +150,7 @@ TRunMode HandleCommandLine() {
     if (AppInfo.UserInstall && !IsElevated) ConsoleNote(L"(!) User Install Type: false");
     if (RunMode == TRunMode::Normal) {
         ConsoleNote(L"(!) Uninstall type: normal");
-        StartPage = 3;
+        StartPage = PageUninstall;
         return RunMode;
     }
     RunSilentUninstallation();
