@@ -64,7 +64,7 @@ void CheckPreviousInstall() {
 
     if (PreviousInstall.Version.NewerThan(AppInfo.ProgramVersion) && !ForceMode) {
         // Nobody can answer a question during a silent installation: decline, as No would.
-        if (Vel::HasParameter(L"silent")) {
+        if (RunMode == TRunMode::Silent) {
             ConsoleNote(L"(!) A newer version is installed; run with -force to install this one over it.");
             EndProcess(ExitHandedOver);
         }

@@ -5,6 +5,7 @@
 #include "Core.Strings.h"
 #include "PackageDefinition.h"
 #include "UninstallSteps.h"
+#include "UninstallerPages.h"
 #include "Vel.Files.h"
 #include "Vel.Languages.AppLocalizations.Global.h"
 #include "Vel.Windows.h"
@@ -18,7 +19,7 @@ TAppInfo AppInfo;
 bool IsElevated = false;
 bool AutoDelete = false;
 uint8_t AfterUninstall = 0;
-uint8_t StartPage = 1;
+uint8_t StartPage = PageWelcome;
 bool Finishing = false;
 bool UninstallSucceeded = false;
 bool UninstallFailed = false;
@@ -141,20 +142,19 @@ TRunMode HandleCommandLine() {
     ConsoleNote(L"");
     AutoDelete = args.Has(L"auto-delete") || args.Has(L"ad");
     if (args.Has(L"auto-close") || args.Has(L"closeafterfinish")) AfterUninstall = 1;
-    const TRunMode mode = ReadRunMode(args);
     AppInfo.RemoveProgramData = !args.Has(L"keep-app-data");
 
     NeedsElevation();
 
-    if (mode == TRunMode::Wizard) return mode;
+    if (RunMode == TRunMode::Wizard) return RunMode;
     if (AppInfo.UserInstall && !IsElevated) ConsoleNote(L"(!) User Install Type: false");
-    if (mode == TRunMode::Normal) {
+    if (RunMode == TRunMode::Normal) {
         ConsoleNote(L"(!) Uninstall type: normal");
-        StartPage = 3;
-        return mode;
+        StartPage = PageUninstall;
+        return RunMode;
     }
     RunSilentUninstallation();
-    return mode;
+    return RunMode;
 }
 
 bool NeedsElevation() {

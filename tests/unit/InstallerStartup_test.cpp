@@ -131,6 +131,15 @@ TEST(PackageConfig, EveryKeyOfTheDemoDefinitionReachesItsField) {
     EXPECT_EQ(Installer::Setup.InstallSupport, TInstallSupport::Both);
 }
 
+TEST(PackageConfig, ASupportValueTurnsIntoThePickOfTheSameKind) {
+    const struct { const char* name; TInstallSupport support; TInstallPick pick; } cases[] = {
+        {"Both", TInstallSupport::Both, TInstallPick::Unset},
+        {"AllUser", TInstallSupport::AllUser, TInstallPick::AllUser},
+        {"ThisUser", TInstallSupport::ThisUser, TInstallPick::User},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PickOf(c.support), c.pick) << c.name;
+}
+
 TEST(PackageConfig, FetchInstallPathFollowsThePick) {
     LoadPackageConfig();
     Installer::Setup.FetchInstallPath();
