@@ -1,7 +1,7 @@
 #include "Wisp.Dialogs.h"
 #include "Wisp.Button.h"
-#include "Wisp.Controls.h"
 #include "Wisp.Graphics.h"
+#include "Wisp.IconGlyphs.h"
 #include "Wisp.Panels.h"
 #include "Wisp.StandardIcons.h"
 #include "Wisp.TextBox.h"
