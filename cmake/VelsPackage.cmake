@@ -1,55 +1,75 @@
-# A package is what one pair of programs is built for: its identity (compiled in), its payload archive,
-# licence and logo. vels_package() reads a definition file; vels_add_uninstaller()/vels_add_installer()
-# (in uninstaller/ and installer/) build the programs of one package.
+# Installers of packages, made by VelsPack as any publisher makes them: a definition and its payload
+# folder in, an installer out. The build uses the Linux build of VelsPack (packer/) and the two stubs.
 
-# vels_package(<name> DEFINITION <file.json> [EXTRA_FILES <built files...>] [EXTRA_DEPENDS <targets...>])
-# Creates the library VelsPackage_<name> (the identity constants) and the target vels_payload_<name>, and
-# sets the global properties VELS_PACKAGE_<name>_{PAYLOAD,LICENSE,LOGO}.
+# vels_package(<name> DEFINITION <file.json> INSTALLER <installer.exe> [UNINSTALLER <uninstaller.exe>]
+#              [PAYLOAD_FILES <files this build makes...>] [DEPENDS <targets...>])
+# Target vels_package_<name> writes INSTALLER (and, when given, the packed uninstaller it carries). With
+# PAYLOAD_FILES the payload folder is assembled first, as a publisher's build would: the definition's
+# folder and those files in build/packages/<name>/payload, packed through a copy of the definition that
+# names that folder (its other files made absolute).
 function(vels_package name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DEFINITION" "EXTRA_FILES;EXTRA_DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DEFINITION;INSTALLER;UNINSTALLER" "PAYLOAD_FILES;DEPENDS")
+  set(out "${CMAKE_BINARY_DIR}/packages/${name}")
   set(definition "${arg_DEFINITION}")
   get_filename_component(definition_dir "${definition}" DIRECTORY)
-  set(out "${CMAKE_BINARY_DIR}/packages/${name}")
-  file(MAKE_DIRECTORY "${out}")
-
-  # The identity, as constants. The keys come from the table in shared/PackageKeys.h; the enumerations
-  # a key may name are read from the headers beside it.
-  file(GLOB shared_headers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/shared/*.h")
-  add_custom_command(
-    OUTPUT "${out}/PackageDefinition.cpp"
-    COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/package_definition.py" "${definition}"
-            "${out}/PackageDefinition.cpp" "${CMAKE_SOURCE_DIR}/shared/PackageKeys.h"
-    DEPENDS "${definition}" "${CMAKE_SOURCE_DIR}/tools/package_definition.py" ${shared_headers}
-    COMMENT "Package ${name}: ${definition}")
-  add_library(VelsPackage_${name} STATIC "${out}/PackageDefinition.cpp")
-  target_link_libraries(VelsPackage_${name} PUBLIC InstallerShared)
-
-  # Files named by the definition, relative to it.
   file(READ "${definition}" text)
-  foreach(key Payload License Logo)
-    string(JSON value ERROR_VARIABLE missing GET "${text}" ${key})
-    if(missing)
-      message(FATAL_ERROR "The package definition ${definition} names no ${key}")
+  set(inputs "${definition}")
+  set(payload_source "")
+  foreach(key Payload License Logo Icon)
+    string(JSON value ERROR_VARIABLE absent GET "${text}" ${key})
+    if(absent OR value STREQUAL "")
+      continue()  # VelsPack names what is missing
     endif()
-    get_filename_component(path_${key} "${value}" ABSOLUTE BASE_DIR "${definition_dir}")
-    if(NOT EXISTS "${path_${key}}")
-      message(FATAL_ERROR "${key} of ${definition} not found: ${path_${key}}")
+    get_filename_component(path "${value}" ABSOLUTE BASE_DIR "${definition_dir}")
+    if(key STREQUAL "Payload")
+      set(payload_source "${path}")
+      file(GLOB_RECURSE payload_files CONFIGURE_DEPENDS "${path}/*")
+      list(APPEND inputs ${payload_files})
+    else()
+      list(APPEND inputs "${path}")
+    endif()
+    if(arg_PAYLOAD_FILES)
+      if(key STREQUAL "Payload")
+        set(path "${out}/payload")
+      endif()
+      string(JSON text SET "${text}" ${key} "\"${path}\"")
     endif()
   endforeach()
 
-  # The payload archive: every file of the payload folder, plus files this build makes.
-  file(GLOB_RECURSE payload_files CONFIGURE_DEPENDS "${path_Payload}/*")
-  set(zip "${out}/program.zip")
-  add_custom_command(
-    OUTPUT "${zip}"
-    COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/build_payload.py" "${zip}" "${path_Payload}"
-            ${arg_EXTRA_FILES}
-    DEPENDS ${payload_files} ${arg_EXTRA_FILES} ${arg_EXTRA_DEPENDS} "${CMAKE_SOURCE_DIR}/tools/build_payload.py"
-            "${definition}"
-    COMMENT "Payload archive of ${name} from ${path_Payload}")
-  add_custom_target(vels_payload_${name} DEPENDS "${zip}")
+  if(arg_PAYLOAD_FILES)
+    # Written only when it changes, so that an unchanged package is not packed again.
+    set(old "")
+    if(EXISTS "${out}/package.json")
+      file(READ "${out}/package.json" old)
+    endif()
+    if(NOT old STREQUAL text)
+      file(WRITE "${out}/package.json" "${text}")
+    endif()
+    add_custom_command(
+      OUTPUT "${out}/payload.stamp"
+      COMMAND ${CMAKE_COMMAND} -E rm -rf "${out}/payload"
+      COMMAND ${CMAKE_COMMAND} -E copy_directory "${payload_source}" "${out}/payload"
+      COMMAND ${CMAKE_COMMAND} -E copy ${arg_PAYLOAD_FILES} "${out}/payload/"
+      COMMAND ${CMAKE_COMMAND} -E touch "${out}/payload.stamp"
+      DEPENDS ${inputs} ${arg_PAYLOAD_FILES} ${arg_DEPENDS}
+      COMMENT "Payload folder of ${name}")
+    set(packed "${out}/package.json")
+    list(APPEND inputs "${out}/payload.stamp")
+  else()
+    set(packed "${definition}")
+  endif()
 
-  set_property(GLOBAL PROPERTY VELS_PACKAGE_${name}_PAYLOAD "${zip}")
-  set_property(GLOBAL PROPERTY VELS_PACKAGE_${name}_LICENSE "${path_License}")
-  set_property(GLOBAL PROPERTY VELS_PACKAGE_${name}_LOGO "${path_Logo}")
+  set(outputs "${arg_INSTALLER}")
+  set(uninstaller_args "")
+  if(arg_UNINSTALLER)
+    list(APPEND outputs "${arg_UNINSTALLER}")
+    set(uninstaller_args --uninstaller "${arg_UNINSTALLER}")
+  endif()
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND "${VELS_PACK}" "${packed}" -o "${arg_INSTALLER}" ${uninstaller_args} --stubs "${VELS_KIT_DIR}"
+    DEPENDS ${inputs} "${VELS_PACK}" VelsPackNative VelsInstaller VelsUninstaller ${arg_DEPENDS}
+    COMMENT "VelsPack: ${name}"
+    VERBATIM)
+  add_custom_target(vels_package_${name} ALL DEPENDS ${outputs})
 endfunction()

@@ -1,8 +1,8 @@
 #include "InstallerConfig.h"
 #include "Core.Files.h"
 #include "Core.Strings.h"
-#include "PackageDefinition.h"
 #include "InstallerStartup.h"
+#include "ProgramPackage.h"
 #include "Vel.Files.h"
 #include "Vel.SysUtils.h"
 
@@ -22,15 +22,19 @@ void InstallOptions::FetchInstallPath() {
         InstallPath = InstallPathUser;
 }
 
-void LoadPackageConfig() {
-    // Every compiled-in key goes to the record the key table names for it.
-#define INSTALLER_LOAD_AppInfo(key, type) VELS_PACKAGE_ASSIGN(AppInfo, key, type)
-#define INSTALLER_LOAD_Setup(key, type) VELS_PACKAGE_ASSIGN(Setup, key, type)
+void LoadPackageConfig() { ApplyPackage(ProgramPackage()); }
+
+void ApplyPackage(const Package::Values& package) {
+    // Every key the programs read goes to the record the key table names for it.
+#define INSTALLER_LOAD_AppInfo(key, type) VELS_PACKAGE_ASSIGN(package, AppInfo, key, type)
+#define INSTALLER_LOAD_Setup(key, type) VELS_PACKAGE_ASSIGN(package, Setup, key, type)
+#define INSTALLER_LOAD_Stub(key, type)
 #define INSTALLER_LOAD_Packed(key, type)
-#define INSTALLER_LOAD(key, type, check, installer, uninstaller) INSTALLER_LOAD_##installer(key, type)
+#define INSTALLER_LOAD(key, type, check, installer, uninstaller, fallback) INSTALLER_LOAD_##installer(key, type)
     VELS_PACKAGE_KEYS(INSTALLER_LOAD)
 #undef INSTALLER_LOAD
 #undef INSTALLER_LOAD_Packed
+#undef INSTALLER_LOAD_Stub
 #undef INSTALLER_LOAD_Setup
 #undef INSTALLER_LOAD_AppInfo
 

@@ -2,6 +2,7 @@
 // The installer's package configuration: what is installed (AppInfo), where and how (Setup),
 // and what an earlier installation recorded (PreviousInstall).
 #include "InstallerShared.h"
+#include "PackageValues.h"
 #include "Vel.Version.h"
 #include "Vel.Windows.h"
 #include <string>
@@ -74,8 +75,11 @@ extern InstallOptions Setup;
 extern TPreviousInstall PreviousInstall;
 extern Vel::TProcess RunningProcess;
 
-// Fills AppInfo and Setup from the package definition compiled into this build.
+// Fills AppInfo and Setup from the package this program carries (ProgramPackage: a stub without one ends
+// with 2).
 void LoadPackageConfig();
+// Fills AppInfo and Setup from these package values.
+void ApplyPackage(const Package::Values& package);
 
 // Looks for an earlier installation; an update takes over its folder and kind. May end the process
 // (4 when the user declines to install over a newer version, 3 for an elevated restart).

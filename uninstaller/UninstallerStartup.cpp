@@ -3,7 +3,7 @@
 #include "Core.Files.h"
 #include "Core.Handles.h"
 #include "Core.Strings.h"
-#include "PackageDefinition.h"
+#include "ProgramPackage.h"
 #include "UninstallSteps.h"
 #include "UninstallerPages.h"
 #include "Vel.Files.h"
@@ -52,16 +52,18 @@ void RunSilentUninstallation() {
 }  // namespace
 
 void LoadAppInfo() {
-    const TPreviousInstall record = GetPreviousInstall(PackageDefinition::AppName, TInstallSupport::Both);
+    const Package::Values& package = ProgramPackage();
+    const TPreviousInstall record =
+        GetPreviousInstall(PackageLoad::LoadText(package, Package::Key::AppName), TInstallSupport::Both);
     if (!record.Exists) FatalExit(Vel::LangStr(L"noversioninstalled_text", L"DIALOGS"), ExitNoInstallation);
-    FillAppInfo(record);
+    FillAppInfo(package, record);
 }
 
-void FillAppInfo(const TPreviousInstall& record) {
+void FillAppInfo(const Package::Values& package, const TPreviousInstall& record) {
     // The keys the uninstaller shares with the installer, as the key table names them.
-#define UNINSTALLER_LOAD_Uninstaller(key, type) VELS_PACKAGE_ASSIGN(AppInfo, key, type)
+#define UNINSTALLER_LOAD_Uninstaller(key, type) VELS_PACKAGE_ASSIGN(package, AppInfo, key, type)
 #define UNINSTALLER_LOAD_InstallerOnly(key, type)
-#define UNINSTALLER_LOAD(key, type, check, installer, uninstaller) UNINSTALLER_LOAD_##uninstaller(key, type)
+#define UNINSTALLER_LOAD(key, type, check, installer, uninstaller, fallback) UNINSTALLER_LOAD_##uninstaller(key, type)
     VELS_PACKAGE_KEYS(UNINSTALLER_LOAD)
 #undef UNINSTALLER_LOAD
 #undef UNINSTALLER_LOAD_InstallerOnly

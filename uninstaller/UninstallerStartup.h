@@ -2,6 +2,7 @@
 // The uninstaller's spine: what it knows of the installed program, the command line, its copy in the
 // temporary folder, and how the run ends.
 #include "InstallerShared.h"
+#include "PackageValues.h"
 #include "Vel.SysUtils.h"
 #include <string>
 
@@ -46,10 +47,11 @@ extern const std::wstring HelpText;
 // The name of the uninstaller's copy in the temporary folder.
 inline constexpr const wchar_t* RelocatedName = L"uninstaller_temp.exe";
 
-// Fills AppInfo from the build values and the uninstall record; ends with 10 when none is recorded.
+// Fills AppInfo from the package this program carries and the uninstall record; ends with 2 without a
+// (sound) package, with 10 when no installation is recorded.
 void LoadAppInfo();
-// Fills AppInfo from the build values and the given record of the installation.
-void FillAppInfo(const Installer::TPreviousInstall& record);
+// Fills AppInfo from the package values and the given record of the installation.
+void FillAppInfo(const Package::Values& package, const Installer::TPreviousInstall& record);
 
 // Whether an executable in this folder runs from the install folder (ASCII letters lowered, delimiters ensured).
 bool RunsFromInstallFolder(const std::wstring& exeFolder, const std::wstring& installPath);

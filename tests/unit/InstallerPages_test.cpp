@@ -3,6 +3,7 @@
 #include "InstallerConfig.h"
 #include "InstallerPages.h"
 #include "PackageSheet.h"
+#include "TestPackage.h"
 #include "Vel.Files.h"
 #include "Vel.Languages.AppLocalizations.Global.h"
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 class InstallerPages : public ::testing::Test {
 protected:
     void SetUp() override {
-        LoadPackageConfig();
+        ApplyPackage(DemoPackage());
         SavedSetup = Installer::Setup;
         SavedPrevious = PreviousInstall;
     }

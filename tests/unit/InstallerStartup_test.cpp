@@ -1,6 +1,7 @@
 #include "Core.Strings.h"
 #include "InstallerConfig.h"
 #include "InstallerStartup.h"
+#include "TestPackage.h"
 #include "Vel.Files.h"
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -61,7 +62,7 @@ TEST(InstallerStartup, InstallPathNeedsAnExistingParentFolder) {
 }
 
 TEST(PackageConfig, LoadsTheDemoPackageAndItsDerivedDefaults) {
-    LoadPackageConfig();
+    ApplyPackage(DemoPackage());
     EXPECT_EQ(AppInfo.AppName, L"Fennik Grab");
     EXPECT_EQ(AppInfo.AppFullName, L"Fennik Media Grabber");
     EXPECT_EQ(AppInfo.ExeOfPath, L"FennikGrab.exe");
@@ -123,12 +124,31 @@ TEST(PackageConfig, EveryKeyOfTheDemoDefinitionReachesItsField) {
     AppInfo.ProgramVersion = Vel::TVersion::Create(9, 9, 9, 9);
     Installer::Setup.InstallSupport = TInstallSupport::ThisUser;
 
-    LoadPackageConfig();
+    ApplyPackage(DemoPackage());
 
     for (const auto& t : texts) EXPECT_EQ(t.value, t.expected) << t.field;
     for (const auto& f : flags) EXPECT_EQ(f.value, f.expected) << f.field;
     EXPECT_EQ(AppInfo.ProgramVersion, Vel::TVersion::Create(1, 3, 0, 0));
     EXPECT_EQ(Installer::Setup.InstallSupport, TInstallSupport::Both);
+}
+
+TEST(PackageConfig, AnotherPackageGivesItsOwnValuesAndDefaults) {
+    Package::Values package = DemoPackage();
+    package.Set(Package::Key::AppName, "Kestrel Notes \xC3\xA9");
+    package.Set(Package::Key::AppModelID, "Kestrel.Notes");
+    package.Set(Package::Key::ProgramVersion, "2.4.0.65535");
+    package.Set(Package::Key::InstallSupport, "ThisUser");
+    package.Set(Package::Key::InstallPathUser, "C:\\Apps\\Kestrel");
+    package.Set(Package::Key::AllowCreateShortcut, "true");
+    ApplyPackage(Package::Decode(Package::Encode(package)));
+    EXPECT_EQ(AppInfo.AppName, L"Kestrel Notes \u00E9");
+    EXPECT_EQ(AppInfo.ProgramVersion, Vel::TVersion::Create(2, 4, 0, 65535));
+    EXPECT_EQ(Installer::Setup.InstallSupport, TInstallSupport::ThisUser);
+    EXPECT_EQ(Installer::Setup.InstallPick, TInstallPick::User);
+    EXPECT_EQ(Installer::Setup.InstallPathUser, L"C:\\Apps\\Kestrel");
+    EXPECT_TRUE(Installer::Setup.CreateDesktop);
+    EXPECT_FALSE(Installer::Setup.CreateStartMenu) << "the App User Model registration makes the Start-menu entry";
+    ApplyPackage(DemoPackage());
 }
 
 TEST(PackageConfig, ASupportValueTurnsIntoThePickOfTheSameKind) {
@@ -141,7 +161,7 @@ TEST(PackageConfig, ASupportValueTurnsIntoThePickOfTheSameKind) {
 }
 
 TEST(PackageConfig, FetchInstallPathFollowsThePick) {
-    LoadPackageConfig();
+    ApplyPackage(DemoPackage());
     Installer::Setup.FetchInstallPath();
     EXPECT_TRUE(Installer::Setup.InstallPath.empty());
     Installer::Setup.InstallPick = TInstallPick::AllUser;
@@ -153,7 +173,7 @@ TEST(PackageConfig, FetchInstallPathFollowsThePick) {
 }
 
 TEST(PackageConfig, ExeLocationAndInstallDirExpansion) {
-    LoadPackageConfig();
+    ApplyPackage(DemoPackage());
     Installer::Setup.InstallPath = L"C:\\Apps\\Grab";
     EXPECT_EQ(AppInfo.ExeLocation(), L"C:\\Apps\\Grab\\FennikGrab.exe");
     Installer::Setup.InstallPath = L"C:\\Apps\\Grab\\";

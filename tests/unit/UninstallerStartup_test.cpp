@@ -1,3 +1,4 @@
+#include "TestPackage.h"
 #include "UninstallerStartup.h"
 #include "Vel.Files.h"
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ TEST(UninstallerAppInfo, TheSharedKeysAndTheRecordFillIt) {
         record.Exists = true;
         record.InstallPath = c.installPath;
         record.Kind = c.kind;
-        FillAppInfo(record);
+        FillAppInfo(DemoPackage(), record);
 
         SCOPED_TRACE(c.installPath);
         // The keys the uninstaller shares with the installer, from the demo definition.
