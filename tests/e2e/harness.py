@@ -30,6 +30,10 @@ APPMODEL_INSTALLER = FIXTURES / "VelsInstallerAppModel.exe"
 RESOURCE_PATCH = FIXTURES / "resource_patch.exe"
 FILE_LOCKER = FIXTURES / "file_locker.exe"
 WINDOW_PROBE = FIXTURES / "window_probe.exe"
+# VelsPack for Linux and for Windows, beside the two stubs.
+PACKER_KIT = BUILD / "packer"
+VELSPACK = PACKER_KIT / "VelsPack"
+VELSPACK_EXE = PACKER_KIT / "VelsPack.exe"
 
 APP_NAME = "Fennik Grab"
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\Fennik Grab"
