@@ -90,12 +90,12 @@ private:
                 if (Peek() != '"') Fail(Peek() == '}' ? "a comma before '}'" : "expected a key in double quotes");
                 std::string key = String();
                 for (const auto& member : value.Members)
-                    if (member.first == key) Fail("the key \"" + key + "\" is given twice");
+                    if (member.Key == key) Fail("the key \"" + key + "\" is given twice");
                 SkipBlanks();
                 Expect(':', "':' after the key");
                 SkipBlanks();
                 JsonValue item = Value(depth + 1);
-                value.Members.emplace_back(std::move(key), std::move(item));
+                value.Members.push_back(JsonMember{std::move(key), std::move(item)});
                 SkipBlanks();
                 if (Peek() == ',') {
                     ++FPos;

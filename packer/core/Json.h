@@ -20,17 +20,24 @@ public:
     size_t Line, Column;
 };
 
+struct JsonMember;
+
 struct JsonValue {
     enum class Kind { Null, Boolean, Number, String, Array, Object };
     Kind Type = Kind::Null;
     bool Flag = false;          // Boolean
     std::string Text;           // String (UTF-8), Number (as written)
     std::vector<JsonValue> Items;  // Array
-    std::vector<std::pair<std::string, JsonValue>> Members;  // Object, in the order written
+    std::vector<JsonMember> Members;  // Object, in the order written
     size_t Line = 0, Column = 0;   // where the value starts
 
     // "a string", "true or false", ...: for messages.
     static const char* KindName(Kind kind);
+};
+
+struct JsonMember {
+    std::string Key;
+    JsonValue Value;
 };
 
 // Throws JsonError.

@@ -140,7 +140,7 @@ TEST(Definition, TheJsonSchemaForEditorsListsTheKeysOfTheTable) {
     std::set<std::string> properties, required;
     for (const auto& [name, value] : schema.Members) {
         if (name == "properties")
-            for (const auto& member : value.Members) properties.insert(member.first);
+            for (const auto& member : value.Members) properties.insert(member.Key);
         if (name == "required")
             for (const auto& item : value.Items) required.insert(item.Text);
     }

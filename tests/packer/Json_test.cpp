@@ -12,18 +12,18 @@ TEST(Json, ReadsValuesOfEveryKind) {
         "  \"number\": -12.5e3, \"list\": [1, \"two\", []], \"object\": {}\n}");
     ASSERT_EQ(root.Type, JsonValue::Kind::Object);
     ASSERT_EQ(root.Members.size(), 7u);
-    EXPECT_EQ(root.Members[0].first, "text");
-    EXPECT_EQ(root.Members[0].second.Text, "a\\b \"q\" \xC3\xA9 \xF0\x9F\x8E\xB5");
-    EXPECT_EQ(root.Members[0].second.Line, 2u);
-    EXPECT_EQ(root.Members[0].second.Column, 11u);
-    EXPECT_TRUE(root.Members[1].second.Flag);
-    EXPECT_EQ(root.Members[2].second.Type, JsonValue::Kind::Boolean);
-    EXPECT_FALSE(root.Members[2].second.Flag);
-    EXPECT_EQ(root.Members[3].second.Type, JsonValue::Kind::Null);
-    EXPECT_EQ(root.Members[4].second.Text, "-12.5e3");
-    EXPECT_EQ(root.Members[5].second.Items.size(), 3u);
-    EXPECT_EQ(root.Members[5].second.Line, 4u);
-    EXPECT_EQ(root.Members[6].second.Type, JsonValue::Kind::Object);
+    EXPECT_EQ(root.Members[0].Key, "text");
+    EXPECT_EQ(root.Members[0].Value.Text, "a\\b \"q\" \xC3\xA9 \xF0\x9F\x8E\xB5");
+    EXPECT_EQ(root.Members[0].Value.Line, 2u);
+    EXPECT_EQ(root.Members[0].Value.Column, 11u);
+    EXPECT_TRUE(root.Members[1].Value.Flag);
+    EXPECT_EQ(root.Members[2].Value.Type, JsonValue::Kind::Boolean);
+    EXPECT_FALSE(root.Members[2].Value.Flag);
+    EXPECT_EQ(root.Members[3].Value.Type, JsonValue::Kind::Null);
+    EXPECT_EQ(root.Members[4].Value.Text, "-12.5e3");
+    EXPECT_EQ(root.Members[5].Value.Items.size(), 3u);
+    EXPECT_EQ(root.Members[5].Value.Line, 4u);
+    EXPECT_EQ(root.Members[6].Value.Type, JsonValue::Kind::Object);
 }
 
 TEST(Json, RefusesWhatIsNotStrictJsonAndSaysWhere) {
