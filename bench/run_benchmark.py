@@ -6,6 +6,7 @@ Usage: bench/run_benchmark.py [--runs N] [--seed N] [--size-mib N] [--files N] [
                               [--work DIR] [--jobs N] [--profile]
 """
 import argparse
+import io
 import json
 import os
 import random
@@ -19,6 +20,8 @@ import zipfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+import peinfo  # noqa: E402  (the tests' reader of resources)
 FIND_WINE = ROOT / "cmake" / "find-wine"
 PREFIX_SCRIPT = ROOT / "tests" / "prefix.sh"
 
@@ -142,19 +145,25 @@ def folder_stats(folder):
 # Builds
 
 
-def build_ours(work, definition, output, jobs):
-    """Our installer of the definition, built through the package definition alone (no C++ edit)."""
-    build = work / "build"
+def build_kit(build, jobs):
+    """The stubs and the Linux VelsPack, built (or brought up to date) in the given build folder."""
     if not (build / "CMakeCache.txt").is_file():
         run(["cmake", "--preset", "windows", "-S", ROOT, "-B", build], stdout=subprocess.DEVNULL)
-    run(["cmake", "-B", build, f"-DVELS_PACKAGE_DEFINITION={definition}", "-DVELS_PAYLOAD_DEMO_PROGRAM=OFF"],
-        stdout=subprocess.DEVNULL)
-    run(["cmake", "--build", build, "--parallel", str(jobs), "--target", "VelsInstaller", "timeout_standin"],
-        stdout=subprocess.DEVNULL)
-    shutil.copyfile(build / "installer" / "VelsInstaller.exe", output)
-    with zipfile.ZipFile(build / "packages" / "main" / "program.zip") as archive:
+    run(["cmake", "--build", build, "--parallel", str(jobs), "--target", "VelsInstaller", "VelsUninstaller",
+         "VelsPackNative", "timeout_standin"], stdout=subprocess.DEVNULL)
+    return build / "packer" / "VelsPack", build / "tests" / "fixtures" / "timeout.exe"
+
+
+def pack_ours(velspack, definition, output):
+    """Our installer of the definition, packed by VelsPack as a publisher would; (seconds, compressed
+    payload bytes)."""
+    start = time.monotonic()
+    run([velspack, definition, "-o", output], stdout=subprocess.DEVNULL)
+    seconds = time.monotonic() - start
+    program = peinfo.resources(output.read_bytes())[(peinfo.RT_RCDATA, "PROGRAM")]
+    with zipfile.ZipFile(io.BytesIO(program)) as archive:
         compressed = sum(info.compress_size for info in archive.infolist())
-    return compressed, build / "tests" / "fixtures" / "timeout.exe"
+    return seconds, compressed
 
 
 def ensure_nsis():
@@ -199,14 +208,16 @@ Section "Uninstall"
   DeleteRegKey HKCU "{key}"
 SectionEnd
 """)
+    start = time.monotonic()
     result = subprocess.run(["makensis", "-V2", str(script)], capture_output=True, text=True)
+    seconds = time.monotonic() - start
     if result.returncode != 0:
         sys.exit("makensis failed:\n" + result.stdout + result.stderr)
     # makensis -V2 prints no sizes; the full report names the compressed install data.
     report = subprocess.run(["makensis", "-V4", str(script)], capture_output=True, text=True, check=True).stdout
     for line in report.splitlines():
         if line.startswith("Install data:"):
-            return int(line.split(":")[1].split("/")[0].strip().split()[0])
+            return seconds, int(line.split(":")[1].split("/")[0].strip().split()[0])
     sys.exit("makensis did not report its install data size")
 
 
@@ -415,7 +426,11 @@ def main():
     parser.add_argument("--small-mib", type=int, default=16,
                         help="size of the second, smaller payload for the memory comparison (default 16)")
     parser.add_argument("--work", default=str(ROOT / "build-bench"), help="work folder (default build-bench/)")
+    parser.add_argument("--build", help="a build folder of the project to use (default: <work>/build, made here)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2, help="build jobs")
+    parser.add_argument("--pack-runs", type=int, default=3,
+                        help="times each installer of the large payload is packed, VelsPack and makensis (default 3)")
+    parser.add_argument("--pack-only", action="store_true", help="only compare packing, no installation runs")
     parser.add_argument("--profile", action="store_true",
                         help="also time the export and extraction steps one by one (bench/profile_extract.cpp)")
     args = parser.parse_args()
@@ -434,14 +449,29 @@ def main():
     log(f"  large: {large_stats[0]} files, {large_stats[1] / MIB:.1f} MiB; "
         f"small: {small_stats[0]} files, {small_stats[1] / MIB:.1f} MiB")
 
-    log("Building our installers through package definitions (no C++ edit) ...")
+    log("Building the stubs and VelsPack ...")
+    velspack, timeout_exe = build_kit(Path(args.build).resolve() if args.build else work / "build", args.jobs)
+    log("Packing our installers with VelsPack and the NSIS installer with makensis (zlib), side by side ...")
     ours_small = work / "VelsInstaller-small.exe"
-    small_payload, _ = build_ours(work, write_definition(work, small, "package-small"), ours_small, args.jobs)
+    _, small_payload = pack_ours(velspack, write_definition(work, small, "package-small"), ours_small)
     ours = work / "VelsInstaller-large.exe"
-    ours_payload, timeout_exe = build_ours(work, write_definition(work, large, "package-large"), ours, args.jobs)
-    log("Building the NSIS installer ...")
     nsis = work / "nsis-setup.exe"
-    nsis_payload = build_nsis(work, large, nsis)
+    large_definition = write_definition(work, large, "package-large")
+    pack_times, makensis_times = [], []
+    for i in range(args.pack_runs):
+        for which in ((0, 1) if i % 2 == 0 else (1, 0)):
+            if which == 0:
+                seconds, ours_payload = pack_ours(velspack, large_definition, ours)
+                pack_times.append(seconds)
+            else:
+                seconds, nsis_payload = build_nsis(work, large, nsis)
+                makensis_times.append(seconds)
+    pack_ratio = median(pack_times) / median(makensis_times)
+    log(f"  packing {large_stats[1] / MIB:.1f} MiB: VelsPack {median(pack_times):.2f} s, makensis "
+        f"{median(makensis_times):.2f} s, ratio {pack_ratio:.2f} (medians of {args.pack_runs}, "
+        f"{os.cpu_count()} cores); sizes {ours.stat().st_size / MIB:.1f} / {nsis.stat().st_size / MIB:.1f} MiB")
+    if args.pack_only:
+        return
 
     prefix = Prefix(work / "prefix")
     log(f"Making the Wine prefix {prefix.path} ...")
@@ -486,6 +516,7 @@ def main():
                        ("peak private memory (MiB)", median(mine.peak_private), median(mine_small.peak_private))]:
         log(f"{name:<38}{a / MIB:>12.1f}{b / MIB:>12.1f}{a / b:>12.2f}")
     log(f"(small payload: {small_stats[0]} files, {small_stats[1] / MIB:.1f} MiB)")
+    log(f"{'packing time (s)':<38}{median(pack_times):>12.2f}{median(makensis_times):>12.2f}{pack_ratio:>12.2f}")
     log("")
     install_ratio = median(mine.install_times) / median(theirs.install_times)
     uninstall_ratio = median(mine.uninstall_times) / median(theirs.uninstall_times)
