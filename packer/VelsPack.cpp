@@ -22,7 +22,7 @@ const char* const Usage =
     "                        folder of VelsPack)\n"
     "  -j <threads>          threads that deflate the payload (default: one per core)\n"
     "exit codes: 0 packed, 1 command line, 2 definition not JSON, 3 definition not valid, 4 payload,\n"
-    "            5 licence/logo/icon, 6 stubs, 7 output cannot be written";
+    "            5 licence/logo/icon/texts, 6 stubs, 7 output cannot be written";
 
 std::string Size(uint64_t bytes) {
     char text[40];

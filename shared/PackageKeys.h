@@ -61,4 +61,5 @@
     X(Payload,                     File,            NotEmpty,     Packed,  InstallerOnly, Required)  \
     X(License,                     File,            Any,          Packed,  InstallerOnly, "")        \
     X(Logo,                        File,            NotEmpty,     Packed,  InstallerOnly, Required)  \
-    X(Icon,                        File,            Any,          Packed,  InstallerOnly, "")
+    X(Icon,                        File,            Any,          Packed,  InstallerOnly, "")        \
+    X(Languages,                   File,            Any,          Packed,  InstallerOnly, "")

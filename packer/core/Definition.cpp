@@ -124,6 +124,7 @@ Definition ParseDefinition(std::string_view text, const fs::path& file) {
     definition.License = resolve(Key::License);
     definition.Logo = resolve(Key::Logo);
     definition.Icon = resolve(Key::Icon);
+    definition.Languages = resolve(Key::Languages);
     return definition;
 }
 

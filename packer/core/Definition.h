@@ -12,7 +12,7 @@ struct Definition {
     fs::path File;           // the definition itself
     Package::Values Values;  // every key, canonical; optional keys left out hold their defaults
     // The files of the File keys, resolved against the definition's folder; empty when not given.
-    fs::path Payload, License, Logo, Icon;
+    fs::path Payload, License, Logo, Icon, Languages;
 };
 
 // PackError: Exit::NotJson when the file cannot be read or is not JSON; Exit::Definition for a missing

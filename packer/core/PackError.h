@@ -12,7 +12,7 @@ enum class Exit : int {
     NotJson = 2,        // the definition cannot be read or is not JSON
     Definition = 3,     // the definition is JSON but a key is missing, unknown or has a bad value
     Payload = 4,        // the payload folder: missing, empty, unreadable, names Windows cannot hold
-    InputFile = 5,      // the licence, logo or icon: missing, unreadable, not of its kind
+    InputFile = 5,      // the licence, logo, icon or own texts: missing, unreadable, not of their kind
     Stub = 6,           // the stub programs beside VelsPack: missing or not stubs
     Output = 7,         // the installer cannot be written
 };

@@ -1,5 +1,6 @@
 #include "Packer.h"
 #include "IconFile.h"
+#include "LanguagePacks.h"
 #include "Payload.h"
 #include "PeImage.h"
 #include "VersionInfo.h"
@@ -54,6 +55,30 @@ Stub ReadStub(const fs::path& folder, const char* name) {
 
 void PutRcData(Stub& stub, const ResourceId& name, ResourceData data) {
     stub.Image.Resources().Put(ResourceType::RcData, name, stub.Language, std::move(data));
+}
+
+// The publisher's texts of one program (<Languages>/<program>/), when there are any, in place of the stub's.
+void PutLanguages(Stub& stub, const Definition& definition, const char* program, const fs::path& output) {
+    if (definition.Languages.empty()) return;
+    const fs::path folder = definition.Languages / program;
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return;
+    const ResourceData* own = stub.Image.Resources().Find(ResourceType::RcData, Localizations);
+    const LanguagePages reference = EnglishPages(own->Bytes, std::string("the ") + program + " stub");
+    fs::path temporary = output;
+    temporary += std::string(".") + program + "-languages";
+    PutRcData(stub, Localizations, ResourceData::Of(CompileLanguagePack(folder, reference, temporary)));
+}
+
+void CheckLanguagesFolder(const Definition& definition) {
+    if (definition.Languages.empty()) return;
+    std::error_code error;
+    const std::string shown = PathToUtf8(definition.Languages);
+    if (!fs::is_directory(definition.Languages, error))
+        throw PackError(Exit::InputFile, "Languages: the folder " + shown + " does not exist");
+    if (!fs::is_directory(definition.Languages / "installer", error) &&
+        !fs::is_directory(definition.Languages / "uninstaller", error))
+        throw PackError(Exit::InputFile, "Languages: " + shown + " holds neither installer/ nor uninstaller/");
 }
 
 // What both programs get from the package: its values, the logo, the icon and a version resource.
@@ -121,6 +146,7 @@ PackResult Pack(const PackOptions& options) {
     if (!definition.Icon.empty()) icon = ReadIconFile(ReadNamed("Icon", definition.Icon), PathToUtf8(definition.Icon));
     const Payload payload = ScanPayload(definition.Payload, LongestInstallFolder(values));
     CheckMainProgram(definition, payload);
+    CheckLanguagesFolder(definition);
     const std::string packageBytes = Package::Encode(values);
 
     Stub installer = ReadStub(options.Stubs, InstallerStubName);
@@ -129,6 +155,8 @@ PackResult Pack(const PackOptions& options) {
     PackResult result;
     result.Output = options.Output.empty() ? DefaultOutput(definition) : options.Output;
 
+    PutLanguages(installer, definition, "installer", result.Output);
+    PutLanguages(uninstaller, definition, "uninstaller", result.Output);
     PutIdentity(uninstaller, definition, packageBytes, logo, icon ? &*icon : nullptr, "Uninstaller");
     StringSink packedUninstaller;
     uninstaller.Image.Write(packedUninstaller);

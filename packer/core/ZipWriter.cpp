@@ -59,8 +59,11 @@ struct Piece {
 // Deflates one piece: primed with the bytes before it, ended with a sync flush (or the end of the stream).
 void Deflate(const ZipSource& source, const Job& job, int level, Piece& piece) {
     const size_t primed = static_cast<size_t>(std::min<uint64_t>(job.Offset, Window));
-    std::string input(primed + job.Length, '\0');
-    {
+    std::string input;
+    if (source.Bytes) {
+        input = source.Bytes->substr(job.Offset - primed, primed + job.Length);
+    } else {
+        input.assign(primed + job.Length, '\0');
         InputFile file(source.Path, Exit::Payload);
         file.Seek(job.Offset - primed);
         file.Read(input.data(), input.size());
@@ -238,15 +241,20 @@ ZipStats WriteZip(const std::vector<ZipSource>& entries, OutputFile& out, const 
                 // Deflate does not pay: the file goes in as it is, over what was written (it is shorter, so
                 // the end of the deflated data is cut off below).
                 out.Seek(dataStart);
-                InputFile file(source.Path, Exit::Payload);
-                std::string buffer;
                 uint32_t again = 0;
-                for (uint64_t left = source.Size; left;) {
-                    buffer.resize(static_cast<size_t>(std::min<uint64_t>(left, 1 << 20)));
-                    file.Read(buffer.data(), buffer.size());
-                    again = Crc(again, buffer.data(), buffer.size());
-                    out.Write(buffer);
-                    left -= buffer.size();
+                if (source.Bytes) {
+                    again = Crc(0, source.Bytes->data(), source.Bytes->size());
+                    out.Write(*source.Bytes);
+                } else {
+                    InputFile file(source.Path, Exit::Payload);
+                    std::string buffer;
+                    for (uint64_t left = source.Size; left;) {
+                        buffer.resize(static_cast<size_t>(std::min<uint64_t>(left, 1 << 20)));
+                        file.Read(buffer.data(), buffer.size());
+                        again = Crc(again, buffer.data(), buffer.size());
+                        out.Write(buffer);
+                        left -= buffer.size();
+                    }
                 }
                 if (again != crc)
                     throw PackError(Exit::Payload, PathToUtf8(source.Path) + " changed while it was packed");

@@ -21,8 +21,13 @@ namespace Pack {
 
 struct ZipSource {
     std::string Name;  // UTF-8, '/' between the parts; an empty folder ends with '/'
-    fs::path Path;     // the file (unused for a folder)
+    fs::path Path;     // the file (unused for a folder and for bytes in memory)
     uint64_t Size = 0;
+    const std::string* Bytes = nullptr;  // the data in memory instead of a file; outlives the writing
+
+    static ZipSource InMemory(std::string name, const std::string& bytes) {
+        return ZipSource{std::move(name), {}, bytes.size(), &bytes};
+    }
     bool IsFolder() const { return !Name.empty() && Name.back() == '/'; }
 };
 

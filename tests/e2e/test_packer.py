@@ -11,7 +11,7 @@ import zlib
 from pathlib import Path
 
 import peinfo
-from harness import BUILD, DEMO_PROGRAM, INSTALLER, PACKER_KIT, VELSPACK, VELSPACK_EXE, WineTestCase
+from harness import BUILD, DEMO_PROGRAM, INSTALLER, PACKER_KIT, ROOT, VELSPACK, VELSPACK_EXE, WineTestCase
 
 APP = "Kestrel Notes"
 RECORD = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + APP
@@ -93,6 +93,16 @@ class Package:
     def save(self, text=None):
         (self.root / "package.json").write_text(text if text is not None else json.dumps(self.definition, indent=2),
                                                 encoding="utf-8")
+
+    def own_texts(self, program, change):
+        """The publisher's texts of a program: ours copied into languages/<program>/, then changed."""
+        folder = self.root / "languages" / program
+        shutil.copytree(ROOT / "resources" / "languages" / program, folder)
+        english = json.loads((folder / "en.json").read_text(encoding="utf-8"))
+        change(english)
+        (folder / "en.json").write_text(json.dumps(english, ensure_ascii=False), encoding="utf-8")
+        self.definition["Languages"] = "languages"
+        self.save()
 
     def pack(self, output, *args):
         """Runs the Linux VelsPack; (exit code, what it printed)."""
@@ -195,6 +205,20 @@ class SecondProgram(PackerTestCase):
         self.assertEqual(self.prefix.reg_values(RECORD)["DisplayVersion"][1], "2.5.0.0")
 
 
+class OwnTexts(PackerTestCase):
+    def test_the_publishers_texts_replace_the_stubs(self):
+        package = Package(self.work / "kestrel")
+        note = "Kestrel Notes is not installed on this computer."
+        package.own_texts("uninstaller", lambda english: english["DIALOGS"].update(noversioninstalled_text=note))
+        uninstaller = self.work / "Kestrel-Uninstall.exe"
+        code, text = package.pack(self.work / "Kestrel-Setup.exe", "--uninstaller", str(uninstaller))
+        self.assertEqual(code, 0, text)
+        # No installation recorded: the uninstaller says so in the publisher's words.
+        result = self.prefix.from_console(uninstaller, "-silent", env={"LC_ALL": "en_US.UTF-8", "LANG": "en_US.UTF-8"})
+        self.assertEqual(result.code, 10, result)
+        self.assertIn(note, result.stdout)
+
+
 class Stubs(PackerTestCase):
     def test_a_stub_without_a_package_or_with_a_damaged_one_says_so_and_ends_with_2(self):
         damaged = self.work / "damaged.bin"
@@ -260,6 +284,8 @@ class BadInput(PackerTestCase):
             ("main program missing", definition("ExeOfPath", "Kestrel2.exe"), 3, "ExeOfPath: \"Kestrel2.exe\"", "not in the payload"),
             ("missing logo", definition("Logo", "art/none.png"), 5, "Logo: cannot read", "none.png"),
             ("icon that is not one", definition("Icon", "art/logo.png"), 5, "Icon:", "not an icon file"),
+            ("own texts missing a key", lambda p: p.own_texts("installer", lambda en: en["DIALOGS"].pop("error")), 5,
+             "installer/en.json: missing key DIALOGS@error", "Languages:"),
         ]
         if os.geteuid() != 0:  # root reads any file whatever its mode
             def unreadable(package):
