@@ -81,7 +81,6 @@ uint32_t FoldLetter(uint32_t c) {
 }
 
 struct Walk {
-    const fs::path& Root;
     const std::string& InstallFolder;
     size_t InstallFolderLength;
     Payload Result;
@@ -193,7 +192,7 @@ Payload ScanPayload(const fs::path& folder, const std::string& installFolder) {
     if (!fs::exists(folder, error)) throw PackError(Exit::Payload, "Payload: the folder " + shown + " does not exist");
     if (!fs::is_directory(folder, error))
         throw PackError(Exit::Payload, "Payload: " + shown + " is not a folder");
-    Walk walk{folder, installFolder, Package::Utf16Length(installFolder), {}, {}, {}};
+    Walk walk{installFolder, Package::Utf16Length(installFolder), {}, {}, {}};
     walk.Folder(folder, "");
     if (!walk.Problems.empty()) {
         std::string message = "Payload: the folder " + shown + " cannot be installed as it is:";
