@@ -133,8 +133,11 @@ void ShowHelpAndExit(const std::wstring& helpText) {
     EndProcess(0);
 }
 
-void StartSelfDeletion(const std::wstring& shellSwitch) {
-    Vel::ShellRun(L"cmd", false, shellSwitch + L" \"timeout /t 3 && del \"" + Core::ModuleFileName() + L"\"\"", false,
+void StartSelfDeletion(const std::wstring& shellSwitch, const std::wstring& thenEmptyFolder) {
+    // "rd" without "/s" removes only an empty folder: whatever else is in it stays.
+    const std::wstring folder = thenEmptyFolder.empty() ? L"" : L" && rd \"" + thenEmptyFolder + L"\"";
+    Vel::ShellRun(L"cmd", false,
+                  shellSwitch + L" \"timeout /t 3 && del \"" + Core::ModuleFileName() + L"\"" + folder + L"\"", false,
                   Vel::ExpandPath(L"%SYSTEMROOT%"));
 }
 

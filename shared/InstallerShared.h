@@ -64,9 +64,10 @@ void ConsoleNote(const std::wstring& text);
 // "Help"; ends the process with 0.
 [[noreturn]] void ShowHelpAndExit(const std::wstring& helpText);
 
-// Starts a hidden "cmd" that waits three seconds and deletes this executable after it has ended.
-// shellSwitch is "/k" (the shell stays open, hidden) or "/c".
-void StartSelfDeletion(const std::wstring& shellSwitch);
+// Starts a hidden "cmd" that waits three seconds and deletes this executable after it has ended, then,
+// when a folder is given, that folder if it is empty. shellSwitch is "/k" (the shell stays open, hidden)
+// or "/c".
+void StartSelfDeletion(const std::wstring& shellSwitch, const std::wstring& thenEmptyFolder = L"");
 
 // Tests run under Wine, where every process counts as elevated: VELS_TEST_ELEVATED=0 makes this process
 // behave as a standard user. The variable is removed at once so that no child (an elevated restart above

@@ -7,6 +7,7 @@
 #include "UninstallSteps.h"
 #include "Vel.Files.h"
 #include "Vel.Languages.AppLocalizations.Global.h"
+#include "Vel.PrivateFolders.h"
 #include "Vel.Windows.h"
 #include <windows.h>
 
@@ -100,6 +101,25 @@ void NoteStarterInInstallFolder() {
     }
 }
 
+// The folder of the copy in the temporary folder, once it is known to be private: it goes with the
+// copy's self-deletion.
+std::wstring GCopyFolder;
+
+// The copy runs with the rights of whoever starts it (administrator rights, for an installation for all
+// users) from a folder it takes to hold nothing but itself; that holds only while no other account can
+// change the folder. Its owner and access list are checked, not its name.
+void CheckCopyFolder(const std::wstring& self) {
+    if (!Core::SameText(Core::ExtractFileName(self), RelocatedName)) return;
+    const std::wstring folder = Core::ExcludeTrailingPathDelimiter(Core::ExtractFilePath(self));
+    std::wstring why = Vel::WhyNotPrivate(folder);
+    if (why.empty() && !(why = Vel::WhyNotPrivate(self)).empty()) why = L"the copy itself: " + why;
+    if (!why.empty())
+        FatalExit(L"The uninstaller's temporary copy runs only from a folder that no other account can change; " +
+                      folder + L" is not one (" + why + L").",
+                  ExitUnsafeCopy);
+    GCopyFolder = folder;
+}
+
 }  // namespace
 
 bool WaitForStarter() {
@@ -112,17 +132,31 @@ bool WaitForStarter() {
 void RelocateToTemp() {
     const std::wstring self = Core::ModuleFileName();
     if (!RunsFromInstallFolder(Core::ExtractFilePath(self), AppInfo.InstallPath)) {
+        CheckCopyFolder(self);
         NoteStarterInInstallFolder();
         return;
     }
+    // An installation for all users needs administrator rights: the elevated restart of the command-line
+    // handling comes first, from here, and the elevated uninstaller makes the copy, in a folder only
+    // administrators can change. (Elevating the copy instead would run it elevated from a folder of this
+    // account, one that any program of the account can change.)
+    if (!AppInfo.UserInstall && !IsElevated) return;
 
+    // A new folder of its own, with a name nobody can guess, that only this account (elevated: only
+    // administrators) can change: nothing else can be put beside the copy or in its place.
     const std::wstring tempFolder = Vel::ExpandPath(L"%TEMP%\\");
-    const std::wstring copy = tempFolder + RelocatedName;
-    // An earlier copy that still runs cannot be replaced: say so rather than fail without a word.
-    if (Core::FileExists(copy) && !::DeleteFileW(copy.c_str()))
-        FatalExit(L"Cannot replace " + copy + L": " + Core::SysErrorMessage(::GetLastError()), ExitFailed);
-    if (!::CopyFileW(self.c_str(), copy.c_str(), TRUE))
-        FatalExit(L"Cannot copy the uninstaller to " + copy + L": " + Core::SysErrorMessage(::GetLastError()), ExitFailed);
+    std::wstring folder;
+    try {
+        folder = Vel::CreatePrivateFolder(tempFolder, IsElevated);
+    } catch (const Core::Exception& e) {
+        FatalExit(L"Cannot make a folder for the uninstaller's copy: " + e.Message(), ExitFailed);
+    }
+    const std::wstring copy = folder + L"\\" + RelocatedName;
+    if (!::CopyFileW(self.c_str(), copy.c_str(), TRUE)) {
+        const DWORD error = ::GetLastError();
+        ::RemoveDirectoryW(folder.c_str());
+        FatalExit(L"Cannot copy the uninstaller to " + copy + L": " + Core::SysErrorMessage(error), ExitFailed);
+    }
     Vel::ShellRun(copy, true, L"-auto-delete " + Vel::GetParameters(), false, tempFolder);
     ::Sleep(500);
     EndProcess(ExitSucceeded);
@@ -162,7 +196,7 @@ void AfterUninstallAction() {
 
 void FinishUninstaller() {
     Finishing = true;
-    if (AutoDelete) StartSelfDeletion(L"/c");
+    if (AutoDelete) StartSelfDeletion(L"/c", GCopyFolder);
     GExitCode = UninstallSucceeded ? ExitSucceeded : UninstallFailed ? ExitFailed : ExitNotFinished;
     EndRun(GExitCode);
 }

@@ -31,6 +31,7 @@ enum UninstallerExit : int {
     ExitElevated = 3,
     ExitHandedOver = 4,
     ExitNoInstallation = 10,
+    ExitUnsafeCopy = 12,
 };
 
 extern TAppInfo AppInfo;
@@ -52,7 +53,9 @@ void LoadAppInfo();
 // Whether an executable in this folder runs from the install folder (ASCII letters lowered, delimiters ensured).
 bool RunsFromInstallFolder(const std::wstring& exeFolder, const std::wstring& installPath);
 
-// From the install folder: copies itself to the temporary folder, starts the copy and ends with 0.
+// From the install folder: copies itself into a new private folder in the temporary folder, starts the
+// copy and ends with 0. The copy (a program of that name) goes on only from a folder that no other account
+// can change, and ends with 12 otherwise.
 void RelocateToTemp();
 // In the copy: waits (at most 15 s) for the uninstaller in the install folder that started it to end;
 // false when there is none to wait for (or it was waited for already).

@@ -41,8 +41,9 @@ class WizardTestCase(unittest.TestCase):
         self.probe.ask("kill", "|".join(PROGRAMS))
         self.probe.ask("forget", USER_RECORD)
         self.probe.set_theme(self.theme)
-        for folder in (self.install_folder().parent, self.data_folder().parent, self.prefix.drive_c("faults"),
-                       self.temp_folder() / "uninstaller_temp.exe"):
+        # A killed uninstaller copy leaves its folder in the temporary folder.
+        copies = [copy.parent for copy in self.temp_folder().glob("*/uninstaller_temp.exe")]
+        for folder in (self.install_folder().parent, self.data_folder().parent, self.prefix.drive_c("faults"), *copies):
             if folder.is_dir():
                 shutil.rmtree(folder)
             elif folder.exists():
