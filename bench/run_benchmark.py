@@ -391,8 +391,8 @@ def profile(prefix, work):
     """Times the installer's export and extraction steps one by one on the large payload's archive."""
     exe = work / "profile_extract.exe"
     run(["x86_64-w64-mingw32-g++-posix", "-O2", "-std=c++20", "-municode", "-DUNICODE", "-D_UNICODE", "-DNOMINMAX",
-         f"-I{ROOT / 'framework' / 'core'}", ROOT / "bench" / "profile_extract.cpp",
-         work / "build" / "framework" / "libVelsCore.a", "-l:libz.a", "-static", "-o", exe])
+         f"-I{ROOT / 'core'}", ROOT / "bench" / "profile_extract.cpp",
+         work / "build" / "core" / "libVelsCore.a", "-l:libz.a", "-static", "-o", exe])
     log("Profile of the export and extraction steps:")
     code, out = prefix.wine(exe, prefix.windows(work / "build" / "packages" / "main" / "program.zip"),
                             r"C:\vels-bench-profile")

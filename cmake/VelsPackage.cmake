@@ -12,15 +12,17 @@ function(vels_package name)
   set(out "${CMAKE_BINARY_DIR}/packages/${name}")
   file(MAKE_DIRECTORY "${out}")
 
-  # The identity, as constants.
+  # The identity, as constants. The keys come from the table in shared/PackageKeys.h; the enumerations
+  # a key may name are read from the headers beside it.
+  file(GLOB shared_headers CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/shared/*.h")
   add_custom_command(
     OUTPUT "${out}/PackageDefinition.cpp"
     COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/package_definition.py" "${definition}"
-            "${out}/PackageDefinition.cpp"
-    DEPENDS "${definition}" "${CMAKE_SOURCE_DIR}/tools/package_definition.py"
+            "${out}/PackageDefinition.cpp" "${CMAKE_SOURCE_DIR}/shared/PackageKeys.h"
+    DEPENDS "${definition}" "${CMAKE_SOURCE_DIR}/tools/package_definition.py" ${shared_headers}
     COMMENT "Package ${name}: ${definition}")
   add_library(VelsPackage_${name} STATIC "${out}/PackageDefinition.cpp")
-  target_include_directories(VelsPackage_${name} PUBLIC "${CMAKE_SOURCE_DIR}/shared")
+  target_link_libraries(VelsPackage_${name} PUBLIC InstallerShared)
 
   # Files named by the definition, relative to it.
   file(READ "${definition}" text)

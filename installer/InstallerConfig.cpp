@@ -23,41 +23,24 @@ void InstallOptions::FetchInstallPath() {
 }
 
 void LoadPackageConfig() {
-    namespace P = PackageDefinition;
-    AppInfo.AppName = P::AppName;
-    AppInfo.AppFullName = P::AppFullName;
-    AppInfo.AppDescription = P::AppDescription;
-    AppInfo.AppLaunchArguments.clear();
-    AppInfo.AppDataPath = Vel::ExpandPath(P::AppDataPath);
-    AppInfo.Publisher = P::Publisher;
-    AppInfo.ProgramVersion = Vel::TVersion::Create(P::ProgramVersion[0], P::ProgramVersion[1], P::ProgramVersion[2],
-                                                   P::ProgramVersion[3]);
-    AppInfo.AppModelID = P::AppModelID;
-    AppInfo.AppModelCustomIcon = P::AppModelCustomIcon;
-    AppInfo.AppModelShowSettings = P::AppModelShowSettings;
-    AppInfo.AppModelUninstallUnregister = P::AppModelUninstallUnregister;
-    AppInfo.HelpLink = P::HelpLink;
-    AppInfo.SupportLink = P::SupportLink;
-    AppInfo.UpdateLink = P::UpdateLink;
-    AppInfo.ExeOfPath = P::ExeOfPath;
+    // Every compiled-in key goes to the record the key table names for it.
+#define INSTALLER_LOAD_AppInfo(key, type) VELS_PACKAGE_ASSIGN(AppInfo, key, type)
+#define INSTALLER_LOAD_Setup(key, type) VELS_PACKAGE_ASSIGN(Setup, key, type)
+#define INSTALLER_LOAD_Packed(key, type)
+#define INSTALLER_LOAD(key, type, check, installer, uninstaller) INSTALLER_LOAD_##installer(key, type)
+    VELS_PACKAGE_KEYS(INSTALLER_LOAD)
+#undef INSTALLER_LOAD
+#undef INSTALLER_LOAD_Packed
+#undef INSTALLER_LOAD_Setup
+#undef INSTALLER_LOAD_AppInfo
 
-    Setup.InstallPathAll = Vel::ExpandPath(P::InstallPathAll);
-    Setup.InstallPathUser = Vel::ExpandPath(P::InstallPathUser);
+    // What the package does not fix starts empty or off.
+    AppInfo.AppLaunchArguments.clear();
     Setup.InstallPath.clear();
     Setup.RegistryRecord.clear();
     Setup.RegistryHIVE.clear();
-
-    Setup.CanBeRun = P::CanBeRun;
-    Setup.EnableUninstaller = P::EnableUninstaller;
-    Setup.AddRecordToRegistry = P::AddRecordToRegistry;
-    Setup.HasEULA = P::HasEULA;
-    Setup.AllowCreateShortcut = P::AllowCreateShortcut;
-    Setup.AllowCustomPath = P::AllowCustomPath;
-    Setup.AllowExtensions = P::AllowExtensions;
-    Setup.AllowOptions = P::AllowOptions;
     Setup.Option1 = Setup.Option2 = Setup.Option3 = false;
     Setup.Extension1 = Setup.Extension2 = Setup.Extension3 = false;
-    Setup.InstallSupport = static_cast<TInstallSupport>(P::InstallSupportOrdinal);
 
     // A program with an App User Model ID gets its Start-menu entry from that registration.
     Setup.CreateDesktop = false;
@@ -81,7 +64,7 @@ void CheckPreviousInstall() {
 
     if (PreviousInstall.Version.NewerThan(AppInfo.ProgramVersion) && !ForceMode) {
         // Nobody can answer a question during a silent installation: decline, as No would.
-        if (Vel::HasParameter(L"silent")) {
+        if (RunMode == TRunMode::Silent) {
             ConsoleNote(L"(!) A newer version is installed; run with -force to install this one over it.");
             EndProcess(ExitHandedOver);
         }

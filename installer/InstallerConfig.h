@@ -10,8 +10,18 @@ namespace Installer {
 
 enum class TInstallPick : uint8_t { Unset, AllUser, User };
 
-// A support value turns into the pick of the same ordinal.
-inline TInstallPick PickOf(TInstallSupport support) { return static_cast<TInstallPick>(support); }
+// The pick a support value turns into: a package that allows one kind only has it picked already.
+inline TInstallPick PickOf(TInstallSupport support) {
+    switch (support) {
+        case TInstallSupport::Both:
+            return TInstallPick::Unset;
+        case TInstallSupport::AllUser:
+            return TInstallPick::AllUser;
+        case TInstallSupport::ThisUser:
+            return TInstallPick::User;
+    }
+    return TInstallPick::Unset;
+}
 
 struct TAppInfo {
     std::wstring AppName;

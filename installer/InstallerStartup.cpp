@@ -3,6 +3,7 @@
 #include "Core.Handles.h"
 #include "Core.Strings.h"
 #include "InstallerConfig.h"
+#include "InstallerPages.h"
 #include "InstallerSteps.h"
 #include "Vel.Console.h"
 #include "Vel.Files.h"
@@ -17,7 +18,7 @@ bool IsElevated = false;
 bool ForceMode = false;
 bool AutoDelete = false;
 TAfterInstall AfterInstall = TAfterInstall::Nothing;
-uint8_t StartPage = 2;
+uint8_t StartPage = PageWelcome;
 std::wstring CaptionSuffix;
 bool Finishing = false;
 bool InstallSucceeded = false;
@@ -104,7 +105,6 @@ TRunMode HandleCommandLine() {
     AutoDelete = args.Has(L"auto-delete") || args.Has(L"ad");
     const TAfterInstall after = ReadAfterInstall(args);
     if (after != TAfterInstall::Nothing) AfterInstall = after;
-    const TRunMode mode = ReadRunMode(args);
 
     if (!PreviousInstall.Exists) {
         TInstallPick requested = TInstallPick::Unset;
@@ -131,7 +131,7 @@ TRunMode HandleCommandLine() {
         ConsoleNote(L"(!) Set option " + std::to_wstring(n) + L" to " + (value ? L"true" : L"false"));
     }
 
-    if ((mode == TRunMode::Normal || mode == TRunMode::Silent) && Setup.InstallPick == TInstallPick::Unset) {
+    if ((RunMode == TRunMode::Normal || RunMode == TRunMode::Silent) && Setup.InstallPick == TInstallPick::Unset) {
         Setup.InstallPick = PickOf(Setup.InstallSupport);
         if (Setup.InstallPick == TInstallPick::Unset)
             Setup.InstallPick = IsElevated ? TInstallPick::AllUser : TInstallPick::User;
@@ -141,19 +141,19 @@ TRunMode HandleCommandLine() {
 
     if (Setup.InstallPath.empty()) Setup.FetchInstallPath();
 
-    if (mode == TRunMode::Wizard) return mode;
+    if (RunMode == TRunMode::Wizard) return RunMode;
     // Without a window nobody can confirm that a folder holding other data may be emptied.
     if (!InstallFolderAcceptable(Setup.InstallPath))
         FatalExit(L"The install folder is not empty and holds no earlier installation of " + AppInfo.AppName + L": " +
                       Setup.InstallPath,
                   ExitInvalidPath);
-    if (mode == TRunMode::Normal) {
+    if (RunMode == TRunMode::Normal) {
         ConsoleNote(L"(!) Installation type: normal");
-        StartPage = 7;
-        return mode;
+        StartPage = PageInstalling;
+        return RunMode;
     }
     RunSilentInstallation();
-    return mode;
+    return RunMode;
 }
 
 bool NeedsElevation() {

@@ -27,6 +27,19 @@ private:
     std::vector<TSheetLine> FLines;
 };
 
+// The sheet shows an install kind as its number: 0 Both, 1 AllUser, 2 ThisUser.
+int KindNumber(TInstallSupport kind) {
+    switch (kind) {
+        case TInstallSupport::Both:
+            return 0;
+        case TInstallSupport::AllUser:
+            return 1;
+        case TInstallSupport::ThisUser:
+            return 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::vector<TSheetLine> PackageSheetLines() {
@@ -62,13 +75,13 @@ std::vector<TSheetLine> PackageSheetLines() {
         sheet.Heading(L"t_prevupdate");
         sheet.Row(L"prev_location", PreviousInstall.InstallPath);
         sheet.Row(L"prev_version", PreviousInstall.Version.ToString());
-        sheet.Row(L"prev_kind", static_cast<int>(PreviousInstall.Kind));
+        sheet.Row(L"prev_kind", KindNumber(PreviousInstall.Kind));
     }
 
     sheet.Heading(L"t_inssettings");
     sheet.Row(L"allow_shortcut", Setup.AllowCreateShortcut);
     sheet.Row(L"allow_custompath", Setup.AllowCustomPath);
-    sheet.Row(L"install_support", static_cast<int>(Setup.InstallSupport));
+    sheet.Row(L"install_support", KindNumber(Setup.InstallSupport));
 
     sheet.Heading(L"t_installerinfo");
     sheet.Row(L"installer_name", std::wstring(InstallerProductName));

@@ -10,6 +10,8 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace Installer;
+    // Decided once: nothing after this looks at "-silent" or "-start" again.
+    RunMode = ReadRunMode(Vel::ProcessCommandLine());
     ApplyTestElevationOverride();
     Installer::InitializeLanguageOrExit();
 

@@ -12,6 +12,8 @@
 
 namespace Installer {
 
+TRunMode RunMode = TRunMode::Wizard;
+
 namespace {
 HWND GMainWindow = nullptr;
 }
@@ -71,7 +73,7 @@ void RunWithLanguagePacks(const std::function<void()>& work) {
 
 int ShowDialog(const std::wstring& title, const std::wstring& text, TDialogButtons buttons) {
     // Nobody is there to answer during a silent run: no dialog may wait for one.
-    if (Vel::HasParameter(L"silent")) return mrNone;
+    if (RunMode == TRunMode::Silent) return mrNone;
     Ui::App().Initialize();
     Wisp::FXModalDialog dialog;
     dialog.Title = title;

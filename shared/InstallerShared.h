@@ -39,7 +39,8 @@ const Vel::TLanguageSetup& ProgramLanguages();
 // their work through this, which ends the process the same way when it does.
 void RunWithLanguagePacks(const std::function<void()>& work);
 
-// A modal message dialog; parented to the main window when that exists and is visible.
+// A modal message dialog; parented to the main window when that exists and is visible. A silent run
+// shows none and gets mrNone.
 int ShowDialog(const std::wstring& title, const std::wstring& text, TDialogButtons buttons);
 
 // The title of error dialogs: key "error" of section "DIALOGS", English until language packs exist.
@@ -78,6 +79,9 @@ void ApplyTestElevationOverride();
 // or no window at all ("-silent", which wins over "-start").
 enum class TRunMode : uint8_t { Wizard, Normal, Silent };
 TRunMode ReadRunMode(const Vel::TCommandLine& args);
+// The run mode of this process: each program entry decides it from the command line first thing, before
+// anything may ask a question, and everything after follows it (Wizard until then).
+extern TRunMode RunMode;
 
 // Runs one guarded action of an installation or uninstallation step: any error only sets the failure
 // flag and, on a console, says what went wrong after the given prefix ("(!) " or "<!> ").

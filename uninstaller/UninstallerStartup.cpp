@@ -5,6 +5,7 @@
 #include "Core.Strings.h"
 #include "PackageDefinition.h"
 #include "UninstallSteps.h"
+#include "UninstallerPages.h"
 #include "Vel.Files.h"
 #include "Vel.Languages.AppLocalizations.Global.h"
 #include "Vel.PrivateFolders.h"
@@ -19,7 +20,7 @@ TAppInfo AppInfo;
 bool IsElevated = false;
 bool AutoDelete = false;
 uint8_t AfterUninstall = 0;
-uint8_t StartPage = 1;
+uint8_t StartPage = PageWelcome;
 bool Finishing = false;
 bool UninstallSucceeded = false;
 bool UninstallFailed = false;
@@ -52,18 +53,24 @@ void RunSilentUninstallation() {
 }  // namespace
 
 void LoadAppInfo() {
-    namespace P = PackageDefinition;
-    const TPreviousInstall record = GetPreviousInstall(P::AppName, TInstallSupport::Both);
+    const TPreviousInstall record = GetPreviousInstall(PackageDefinition::AppName, TInstallSupport::Both);
     if (!record.Exists) FatalExit(Vel::LangStr(L"noversioninstalled_text", L"DIALOGS"), ExitNoInstallation);
+    FillAppInfo(record);
+}
 
-    AppInfo.AppName = P::AppName;
+void FillAppInfo(const TPreviousInstall& record) {
+    // The keys the uninstaller shares with the installer, as the key table names them.
+#define UNINSTALLER_LOAD_Uninstaller(key, type) VELS_PACKAGE_ASSIGN(AppInfo, key, type)
+#define UNINSTALLER_LOAD_InstallerOnly(key, type)
+#define UNINSTALLER_LOAD(key, type, check, installer, uninstaller) UNINSTALLER_LOAD_##uninstaller(key, type)
+    VELS_PACKAGE_KEYS(UNINSTALLER_LOAD)
+#undef UNINSTALLER_LOAD
+#undef UNINSTALLER_LOAD_InstallerOnly
+#undef UNINSTALLER_LOAD_Uninstaller
+
+    // The rest comes from the uninstall record that was found.
     AppInfo.InstallPath = record.InstallPath;
-    AppInfo.AppDataPath = Vel::ExpandPath(P::AppDataPath);
-    AppInfo.ExeOfPath = P::ExeOfPath;
     AppInfo.ExeLocation = Core::IncludeTrailingPathDelimiter(AppInfo.InstallPath) + AppInfo.ExeOfPath;
-    AppInfo.CanBeRun = P::CanBeRun;
-    AppInfo.AppModelID = P::AppModelID;
-    AppInfo.AppModelUninstallUnregister = P::AppModelUninstallUnregister;
     AppInfo.UserInstall = record.UserInstall();
     const TUninstallKey key = GetUninstallKey(AppInfo.AppName, AppInfo.UserInstall);
     AppInfo.RegistryRecord = key.Record;
@@ -169,20 +176,19 @@ TRunMode HandleCommandLine() {
     ConsoleNote(L"");
     AutoDelete = args.Has(L"auto-delete") || args.Has(L"ad");
     if (args.Has(L"auto-close") || args.Has(L"closeafterfinish")) AfterUninstall = 1;
-    const TRunMode mode = ReadRunMode(args);
     AppInfo.RemoveProgramData = !args.Has(L"keep-app-data");
 
     NeedsElevation();
 
-    if (mode == TRunMode::Wizard) return mode;
+    if (RunMode == TRunMode::Wizard) return RunMode;
     if (AppInfo.UserInstall && !IsElevated) ConsoleNote(L"(!) User Install Type: false");
-    if (mode == TRunMode::Normal) {
+    if (RunMode == TRunMode::Normal) {
         ConsoleNote(L"(!) Uninstall type: normal");
-        StartPage = 3;
-        return mode;
+        StartPage = PageUninstall;
+        return RunMode;
     }
     RunSilentUninstallation();
-    return mode;
+    return RunMode;
 }
 
 bool NeedsElevation() {

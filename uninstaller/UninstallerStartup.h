@@ -49,6 +49,8 @@ inline constexpr const wchar_t* RelocatedName = L"uninstaller_temp.exe";
 
 // Fills AppInfo from the build values and the uninstall record; ends with 10 when none is recorded.
 void LoadAppInfo();
+// Fills AppInfo from the build values and the given record of the installation.
+void FillAppInfo(const Installer::TPreviousInstall& record);
 
 // Whether an executable in this folder runs from the install folder (ASCII letters lowered, delimiters ensured).
 bool RunsFromInstallFolder(const std::wstring& exeFolder, const std::wstring& installPath);

@@ -1,5 +1,6 @@
 #pragma once
 // The uninstaller's wizard window: welcome, running program, uninstalling, success, error.
+#include "UninstallerPages.h"
 #include "WizardForm.h"
 #include "Wisp.Types.h"
 #include <cstdint>
@@ -12,15 +13,6 @@ class Timer;
 }
 
 namespace Uninstaller {
-
-enum TUninstallPage : uint8_t {
-    PageNone = 0,
-    PageWelcome = 1,
-    PageProcesses = 2,
-    PageUninstall = 3,
-    PageSuccess = 4,
-    PageError = 5,
-};
 
 class TUninstaller : public Installer::TWizardForm {
 public:

@@ -7,6 +7,8 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using namespace Uninstaller;
+    // Decided once: nothing after this looks at "-silent" or "-start" again.
+    Installer::RunMode = Installer::ReadRunMode(Vel::ProcessCommandLine());
     Installer::ApplyTestElevationOverride();
     Installer::InitializeLanguageOrExit();
 

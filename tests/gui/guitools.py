@@ -12,11 +12,13 @@ Environment (set by CTest, see tests/gui/CMakeLists.txt):
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
@@ -36,6 +38,16 @@ def windows_path(path):
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
+def png_bytes(width, height, rgb):
+    """An RGB picture as a PNG file's bytes."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    stride = width * 3
+    rows = b"".join(b"\0" + rgb[y * stride:(y + 1) * stride] for y in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 1)) + chunk(b"IEND", b"")
+
+
 def hex_colour(text):
     text = text.lstrip("#")
     return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
@@ -51,26 +63,29 @@ def close_to(seen, colour, tolerance):
 
 
 class Shot:
-    """A screenshot of the X root window (or of a region of it), read back as RGB pixels."""
+    """A screenshot of the X root window (or of a region of it), read back as RGB pixels and kept as a PNG."""
 
     def __init__(self, path, crop=None):
         """crop: (left, top, right, bottom) in screen pixels; the saved PNG is that region only,
         pixel() still takes screen coordinates."""
-        for attempt in range(3):
-            # A window that goes away while the root window is read makes import fail; try again.
-            if subprocess.run(["import", "-window", "root", str(path)], timeout=60).returncode == 0:
-                break
-            if attempt == 2:
-                raise AssertionError(f"no screenshot could be taken for {path}")
-            time.sleep(0.5)
+        # One import, cropped and as raw pixels: a PNG written and read back by further tools costs three
+        # times as long, and a test that waits for a still picture takes many.
+        command = ["import", "-window", "root"]
         self.origin = (0, 0)
         if crop:
             left, top, right, bottom = crop
-            subprocess.run(["convert", str(path), "-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage",
-                            str(path)], check=True, timeout=60)
+            command += ["-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage"]
             self.origin = (left, top)
-        ppm = subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"], check=True, capture_output=True,
-                             timeout=60).stdout
+        command += ["-depth", "8", "ppm:-"]
+        for attempt in range(3):
+            # A window that goes away while the root window is read makes import fail; try again.
+            proc = subprocess.run(command, capture_output=True, timeout=60)
+            if proc.returncode == 0 and proc.stdout:
+                break
+            if attempt == 2:
+                raise AssertionError(f"no screenshot could be taken for {path}: {proc.stderr.decode(errors='replace')}")
+            time.sleep(0.5)
+        ppm = proc.stdout
         fields, pos = [], 0
         while len(fields) < 4:
             while ppm[pos:pos + 1].isspace():
@@ -88,6 +103,7 @@ class Shot:
         self.path = Path(path)
         self.width, self.height = int(fields[1]), int(fields[2])
         self.data = ppm[pos + 1:]
+        self.path.write_bytes(png_bytes(self.width, self.height, self.data))
 
     def pixel(self, x, y):
         x, y = x - self.origin[0], y - self.origin[1]

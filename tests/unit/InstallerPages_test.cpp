@@ -165,3 +165,25 @@ TEST_F(InstallerPages, SheetListsTheConfigurationUnderHeadingsInEnglish) {
     EXPECT_EQ(lines[at + 4].Text, L"Installation settings");
     Vel::FreeLanguageManager();
 }
+
+TEST_F(InstallerPages, SheetShowsInstallKindsByTheirNumbers) {
+    Vel::InitializeLanguageManager(Vel::ISO_en, Vel::ISO_en,
+                                   std::make_unique<Vel::TLanguageManagerResourceReader>(L"localizations"));
+    const struct { TInstallSupport kind; const wchar_t* number; } cases[] = {
+        {TInstallSupport::Both, L"0"}, {TInstallSupport::AllUser, L"1"}, {TInstallSupport::ThisUser, L"2"}};
+    for (const auto& c : cases) {
+        Installer::Setup.InstallSupport = c.kind;
+        PreviousInstall = {};
+        PreviousInstall.Exists = true;
+        PreviousInstall.Kind = c.kind;
+        const auto lines = PackageSheetLines();
+        auto has = [&](const std::wstring& text) {
+            for (const auto& line : lines)
+                if (line.Text == text) return true;
+            return false;
+        };
+        EXPECT_TRUE(has(L"Supported installation types: " + std::wstring(c.number))) << c.number;
+        EXPECT_TRUE(has(L"Previous installation type: " + std::wstring(c.number))) << c.number;
+    }
+    Vel::FreeLanguageManager();
+}

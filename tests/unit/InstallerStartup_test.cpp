@@ -1,6 +1,7 @@
 #include "Core.Strings.h"
 #include "InstallerConfig.h"
 #include "InstallerStartup.h"
+#include "Vel.Files.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -73,6 +74,70 @@ TEST(PackageConfig, LoadsTheDemoPackageAndItsDerivedDefaults) {
     EXPECT_EQ(Installer::Setup.InstallPick, TInstallPick::Unset);
     EXPECT_TRUE(Installer::Setup.CreateDesktop);
     EXPECT_TRUE(Installer::Setup.CreateStartMenu);  // no App User Model ID in the demo package
+}
+
+TEST(PackageConfig, EveryKeyOfTheDemoDefinitionReachesItsField) {
+    // Each field first holds something else, so one the load leaves alone shows. The fields the package
+    // does not fix (the last rows) are reset by the load.
+    const struct { const char* field; std::wstring& value; std::wstring expected; } texts[] = {
+        {"AppName", AppInfo.AppName, L"Fennik Grab"},
+        {"AppDescription", AppInfo.AppDescription, L"Fennik Media Grab"},
+        {"AppFullName", AppInfo.AppFullName, L"Fennik Media Grabber"},
+        {"AppDataPath", AppInfo.AppDataPath, Vel::ExpandPath(L"%APPDATA%\\Veltrin Software\\Fennik Grabber")},
+        {"ExeOfPath", AppInfo.ExeOfPath, L"FennikGrab.exe"},
+        {"AppModelID", AppInfo.AppModelID, L""},
+        {"AppModelCustomIcon", AppInfo.AppModelCustomIcon, L""},
+        {"Publisher", AppInfo.Publisher, L"Veltrin Software"},
+        {"HelpLink", AppInfo.HelpLink, L"https://veltrin.example/fennik-grab"},
+        {"UpdateLink", AppInfo.UpdateLink, L"https://veltrin.example/fennik-grab"},
+        {"SupportLink", AppInfo.SupportLink, L"https://veltrin.example/contact"},
+        {"InstallPathAll", Installer::Setup.InstallPathAll,
+         Vel::ExpandPath(L"%PROGRAMFILES%\\Veltrin Software\\Fennik Grabber")},
+        {"InstallPathUser", Installer::Setup.InstallPathUser,
+         Vel::ExpandPath(L"%LOCALAPPDATA%\\Veltrin Software\\Fennik Grabber")},
+        {"AppLaunchArguments", AppInfo.AppLaunchArguments, L""},
+        {"InstallPath", Installer::Setup.InstallPath, L""},
+        {"RegistryRecord", Installer::Setup.RegistryRecord, L""},
+        {"RegistryHIVE", Installer::Setup.RegistryHIVE, L""},
+    };
+    const struct { const char* field; bool& value; bool expected; } flags[] = {
+        {"AppModelShowSettings", AppInfo.AppModelShowSettings, false},
+        {"AppModelUninstallUnregister", AppInfo.AppModelUninstallUnregister, true},
+        {"EnableUninstaller", Installer::Setup.EnableUninstaller, true},
+        {"AddRecordToRegistry", Installer::Setup.AddRecordToRegistry, true},
+        {"CanBeRun", Installer::Setup.CanBeRun, true},
+        {"HasEULA", Installer::Setup.HasEULA, true},
+        {"AllowCreateShortcut", Installer::Setup.AllowCreateShortcut, true},
+        {"AllowCustomPath", Installer::Setup.AllowCustomPath, true},
+        {"AllowExtensions", Installer::Setup.AllowExtensions, false},
+        {"AllowOptions", Installer::Setup.AllowOptions, false},
+        {"Option1", Installer::Setup.Option1, false},
+        {"Option2", Installer::Setup.Option2, false},
+        {"Option3", Installer::Setup.Option3, false},
+        {"Extension1", Installer::Setup.Extension1, false},
+        {"Extension2", Installer::Setup.Extension2, false},
+        {"Extension3", Installer::Setup.Extension3, false},
+    };
+    for (const auto& t : texts) t.value = L"left over";
+    for (const auto& f : flags) f.value = !f.expected;
+    AppInfo.ProgramVersion = Vel::TVersion::Create(9, 9, 9, 9);
+    Installer::Setup.InstallSupport = TInstallSupport::ThisUser;
+
+    LoadPackageConfig();
+
+    for (const auto& t : texts) EXPECT_EQ(t.value, t.expected) << t.field;
+    for (const auto& f : flags) EXPECT_EQ(f.value, f.expected) << f.field;
+    EXPECT_EQ(AppInfo.ProgramVersion, Vel::TVersion::Create(1, 3, 0, 0));
+    EXPECT_EQ(Installer::Setup.InstallSupport, TInstallSupport::Both);
+}
+
+TEST(PackageConfig, ASupportValueTurnsIntoThePickOfTheSameKind) {
+    const struct { const char* name; TInstallSupport support; TInstallPick pick; } cases[] = {
+        {"Both", TInstallSupport::Both, TInstallPick::Unset},
+        {"AllUser", TInstallSupport::AllUser, TInstallPick::AllUser},
+        {"ThisUser", TInstallSupport::ThisUser, TInstallPick::User},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PickOf(c.support), c.pick) << c.name;
 }
 
 TEST(PackageConfig, FetchInstallPathFollowsThePick) {

@@ -146,8 +146,10 @@ TEST(IntAnim, PageSlideWithInverseAndStartFromCurrent) {
     EXPECT_TRUE(std::is_sorted(stage.probe->lefts.begin(), stage.probe->lefts.end()));
     EXPECT_GT(stage.probe->lefts.front(), 40);
 
-    // Inverse runs from the end back to the start.
+    // Inverse runs from the end back to the start. Every step, however late: with latency adjustments a
+    // busy machine skips steps of a run that has no time.
     anim.SetStartFromCurrent(false);
+    anim.SetLatencyAdjustments(false);
     anim.SetKind(FXAnimationKind::Linear);
     anim.SetStartValue(0);
     anim.SetEndValue(100);
