@@ -1,11 +1,13 @@
 #include "InstallerSteps.h"
 #include "Core.Files.h"
+#include "Core.Handles.h"
 #include "Core.Resources.h"
 #include "Core.Strings.h"
 #include "Core.Zip.h"
 #include "InstallerConfig.h"
 #include "InstallerStartup.h"
 #include "Vel.Files.h"
+#include "Vel.PrivateFolders.h"
 #include "Vel.SafeDelete.h"
 #include "Vel.Windows.h"
 #include "Vel.WindowsRT.AppRegistration.h"
@@ -16,6 +18,50 @@ namespace Installer {
 namespace {
 
 std::wstring GWorkFolder;
+
+constexpr wchar_t ArchiveName[] = L"program.zip";
+
+// The payload archive from its writing to the end of its extraction. It is written into a new folder
+// that only this account (elevated: only administrators) can change, held open without write or delete
+// sharing, and extracted through that same handle: what is extracted is what was written, whatever
+// another program of the user does in the work folder meanwhile.
+struct PayloadArchive {
+    std::wstring Folder;  // empty until written
+    Core::unique_file File;
+    std::wstring Path() const { return Folder.empty() ? std::wstring() : Folder + L"\\" + ArchiveName; }
+};
+PayloadArchive GArchive;
+
+// Deletes the archive through its own handle (never whatever file bears its name by now), then its
+// folder when empty. Throws EInOutError when the file cannot be deleted.
+void RemoveArchive() {
+    if (GArchive.File) {
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        if (!::SetFileInformationByHandle(GArchive.File.Get(), FileDispositionInfo, &disposition, sizeof(disposition)))
+            throw Core::EInOutError(::GetLastError(), L"Cannot delete " + GArchive.Path());
+        GArchive.File.Reset();
+    }
+    if (!GArchive.Folder.empty()) ::RemoveDirectoryW(GArchive.Folder.c_str());
+    GArchive.Folder.clear();
+}
+
+// Folders of archives that a killed run left in the work folder: a name of 32 hexadecimal digits
+// holding nothing but the archive. One that another installer still holds open stays.
+void RemoveLeftArchives() {
+    WIN32_FIND_DATAW found{};
+    const std::wstring work = WorkFolder();
+    Core::unique_find search(::FindFirstFileW((work + L"*").c_str(), &found));
+    if (!search) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+            name.size() != 32 || name.find_first_not_of(L"0123456789abcdef") != std::wstring::npos)
+            continue;
+        const std::wstring folder = work + name;
+        ::DeleteFileW((folder + L"\\" + ArchiveName).c_str());
+        ::RemoveDirectoryW(folder.c_str());  // only when empty
+    } while (::FindNextFileW(search.Get(), &found));
+}
 
 // Every error of a guarded action only marks the installation as failed (and says so on a console).
 void Guarded(const wchar_t* what, const std::function<void()>& action) { RunGuarded(InstallFailed, L"(!) ", what, action); }
@@ -37,13 +83,24 @@ void Prepare() {
 }
 
 void Export() {
-    Guarded(L"Cannot write the program archive", [] { Core::SaveResourceToFile(L"program", ArchivePath()); });
+    Guarded(L"Cannot write the program archive", [] {
+        RemoveArchive();
+        GArchive.Folder = Vel::CreatePrivateFolder(WorkFolder(), IsElevated);
+        const std::wstring path = GArchive.Path();
+        GArchive.File.Reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!GArchive.File) {
+            const DWORD error = ::GetLastError();
+            throw Core::EInOutError(error, L"Cannot create " + path + L": " + Core::SysErrorMessage(error));
+        }
+        Core::WriteAllBytes(GArchive.File.Get(), Core::ResourceBytes(L"program"), path);
+    });
 }
 
 void Extract() {
     Guarded(L"Cannot extract the program", [] {
-        if (!Core::FileExists(ArchivePath())) throw Core::Exception(L"the program archive is missing");
-        Core::ZipReader::FromFile(ArchivePath()).ExtractAll(Setup.InstallPath);
+        if (!GArchive.File) throw Core::Exception(L"the program archive is missing");
+        Core::ZipReader::FromHandle(GArchive.File.Get(), GArchive.Path()).ExtractAll(Setup.InstallPath);
     });
 }
 
@@ -91,10 +148,7 @@ void WriteRecord() {
 }
 
 void Write() {
-    Guarded(L"Cannot delete the program archive", [] {
-        if (Core::FileExists(ArchivePath()) && !::DeleteFileW(ArchivePath().c_str()))
-            throw Core::EInOutError(::GetLastError(), L"Cannot delete " + ArchivePath());
-    });
+    Guarded(L"Cannot delete the program archive", [] { RemoveArchive(); });
     const bool forUser = Setup.InstallPick == TInstallPick::User;
     if (Setup.CreateStartMenu)
         CreateShortcut(forUser ? Vel::UserFolderPath(Vel::TUserFolder::Programs)
@@ -125,11 +179,12 @@ std::wstring WorkFolder() {
     return GWorkFolder;
 }
 
-std::wstring ArchivePath() { return WorkFolder() + L"\\program.zip"; }
+std::wstring ArchivePath() { return GArchive.Path(); }
 
 void PrepareWorkFolder() {
     try {
         Core::ForceDirectories(WorkFolder());
+        RemoveLeftArchives();
     } catch (...) {
         // A work folder that cannot be made shows up as a failed export.
     }
@@ -149,7 +204,7 @@ void DoInstallStep(int step) {
 void DiscardInstallation() {
     // Best effort: each part is tried whatever happened to the one before.
     try {
-        if (Core::FileExists(ArchivePath())) ::DeleteFileW(ArchivePath().c_str());
+        RemoveArchive();
     } catch (...) {
     }
     if (Core::DirectoryExists(Setup.InstallPath)) Vel::DeleteFolderTree(Setup.InstallPath, nullptr);

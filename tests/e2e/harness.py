@@ -29,6 +29,7 @@ DEMO_PROGRAM = BUILD / "resources" / "package" / "FennikGrab.exe"
 APPMODEL_INSTALLER = FIXTURES / "VelsInstallerAppModel.exe"
 RESOURCE_PATCH = FIXTURES / "resource_patch.exe"
 FILE_LOCKER = FIXTURES / "file_locker.exe"
+ARCHIVE_SWAPPER = FIXTURES / "archive_swapper.exe"
 WINDOW_PROBE = FIXTURES / "window_probe.exe"
 
 APP_NAME = "Fennik Grab"
@@ -126,6 +127,14 @@ class Prefix:
         while image_name.lower() not in self.programs():
             if time.monotonic() > deadline:
                 raise AssertionError(f"{image_name} did not start within {timeout} s")
+            time.sleep(0.05)
+
+    def wait_for_file(self, path, timeout=60):
+        """Waits until a file exists (a fixture's sign that it is ready)."""
+        deadline = time.monotonic() + timeout
+        while not path.exists():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{path} did not appear within {timeout} s")
             time.sleep(0.05)
 
     def patched_installer(self, name, resource, data_file=None, program=INSTALLER):

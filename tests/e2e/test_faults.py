@@ -2,7 +2,6 @@
 import io
 import os
 import shutil
-import time
 import unittest
 import zipfile
 from pathlib import Path
@@ -293,10 +292,7 @@ class UninstallFaults(WineTestCase):
         locker = self.prefix.start(FILE_LOCKER, self.prefix.expand(USER_FOLDER) + r"\docs\README.txt",
                                    self.prefix.windows_path(ready))
         try:
-            deadline = time.monotonic() + 60
-            while not ready.exists():
-                self.assertLess(time.monotonic(), deadline, "the locker did not open the file")
-                time.sleep(0.05)
+            self.prefix.wait_for_file(ready)
             result = self.prefix.from_console(UNINSTALLER, "-silent")
             self.assertEqual(result.code, 2, result)
             self.assertIn("<!> Error: an error occured", result.lines)

@@ -3,7 +3,8 @@
 The programs import directly only DLLs that Windows always takes from System32, delay-load every other
 system library and narrow the DLL search to System32 before anything else runs. A fixture DLL that
 leaves a marker when loaded is copied under each of those other names beside the installer, into the
-current folder of the runs and into the install folder beside "Uninstall.exe".
+current folder of the runs, beside a copy of the uninstaller as it runs from its private folder and
+into the install folder beside "Uninstall.exe".
 """
 import shutil
 import struct
@@ -106,11 +107,21 @@ class PlantedDlls(WineTestCase):
 
     def test_install_update_and_uninstall_load_no_planted_dll(self):
         folder = self.prefix.unix_path(self.prefix.expand(USER_FOLDER))
+        copy_folder = self.prefix.drive_c("copy", "0123456789abcdef0123456789abcdef")
+        copy_folder.mkdir(parents=True)
+        copy_folder.chmod(0o700)
+        copy = copy_folder / "uninstaller_temp.exe"
+        shutil.copyfile(UNINSTALLER, copy)
+        self.plant(copy_folder)
         runs = [
             ("silent installation", self.installer, ["-silent", "-user"]),
             # The window (themes, pictures, drawing) uses every delay-loaded library.
             ("update with the window", self.installer, ["-start", "-auto-close"]),
             ("silent update", self.installer, ["-silent"]),
+            # The uninstaller's copy runs from a private folder of its own; planted there, as a program of
+            # the account could once the folder exists.
+            ("uninstallation by the copy", copy, ["-silent"]),
+            ("installation again", self.installer, ["-silent", "-user"]),
             # Planted beside Uninstall.exe too; it hands over to its copy in the temporary folder.
             ("uninstallation", folder / "Uninstall.exe", ["-silent"]),
         ]
