@@ -75,6 +75,8 @@ int ShowDialog(const std::wstring& title, const std::wstring& text, TDialogButto
     // Nobody is there to answer during a silent run: no dialog may wait for one.
     if (RunMode == TRunMode::Silent) return mrNone;
     Ui::App().Initialize();
+    // Also before the wizard is there, an error in a handler shows the toolkit's error dialog.
+    Wisp::RegisterExceptionDialogs();
     Wisp::FXModalDialog dialog;
     dialog.Title = title;
     dialog.Text = text;

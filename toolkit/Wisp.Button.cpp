@@ -1,6 +1,7 @@
 #include "Wisp.Button.h"
 #include "Wisp.Animation.Component.h"
 #include "Wisp.Graphics.h"
+#include "Wisp.IconGlyphs.h"
 #include "Wisp.ThemeManager.h"
 #include "Core.Handles.h"
 #include "Ui.Forms.h"

@@ -1,4 +1,5 @@
 #include "Wisp.Checkbox.h"
+#include "Wisp.IconGlyphs.h"
 #include "Wisp.ThemeManager.h"
 #include "Ui.Layout.h"
 #include "Ui.Timers.h"
@@ -11,9 +12,6 @@ namespace Wisp {
 
 namespace {
 
-constexpr FXColor Grey = 8421504;  // #808080
-constexpr wchar_t LineProbe[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
 // The icon rectangle made square (height := width), vertically centred.
 RECT SquareOf(const RECT& r) {
     const int w = RectWidth(r);
@@ -22,53 +20,6 @@ RECT SquareOf(const RECT& r) {
 }
 
 }  // namespace
-
-FXCheckLayout ComputeCheckLayout(const RECT& Draw, int LineHeight, FXDrawLayout Layout, int TextSpacing, float IconScale,
-                                 bool HasImage, float ImageScale) {
-    FXCheckLayout l;
-    const int e = static_cast<int>(std::lround(LineHeight * IconScale));
-    const int c = HasImage ? static_cast<int>(std::lround(LineHeight * ImageScale)) : 0;
-    const int s = TextSpacing;
-    const int cx = (Draw.left + Draw.right) / 2;
-    switch (Layout) {
-    case FXDrawLayout::Left:
-    case FXDrawLayout::Right:
-        if (Layout == FXDrawLayout::Left) {
-            l.Icon = RECT{Draw.left, Draw.top, Draw.left + e + 2 * s, Draw.bottom};
-            l.Text = RECT{l.Icon.right + s, Draw.top, Draw.right, Draw.bottom};
-        } else {
-            l.Icon = RECT{Draw.right - (e + s), Draw.top, Draw.right, Draw.bottom};
-            l.Text = RECT{Draw.left, Draw.top, l.Icon.left - 2 * s, Draw.bottom};
-        }
-        l.TextLayout = TLayout::Beginning;
-        if (HasImage) {
-            l.Image = RECT{l.Text.left, Draw.top, l.Text.left + c, Draw.bottom};
-            l.Text.left = l.Image.right + s;
-        }
-        break;
-    case FXDrawLayout::Top:
-        l.Icon = RECT{cx - e / 2, Draw.top, cx - e / 2 + e, Draw.top + e};
-        l.Text = RECT{Draw.left, l.Icon.bottom + s, Draw.right, Draw.bottom};
-        l.TextLayout = TLayout::Center;
-        if (HasImage) {
-            l.Image = RECT{Draw.left, l.Text.top, Draw.right, l.Text.top + c};
-            l.Text.top = l.Image.bottom + s;
-        }
-        break;
-    case FXDrawLayout::Bottom:
-        l.Icon = RECT{cx - e / 2, Draw.bottom - e, cx - e / 2 + e, Draw.bottom};
-        l.Text = RECT{Draw.left, Draw.top, Draw.right, l.Icon.top - s};
-        l.TextLayout = TLayout::Center;
-        if (HasImage) {
-            l.Image = RECT{Draw.left, Draw.top, Draw.right, Draw.top + c};
-            l.Text.top = l.Image.bottom + s;
-        }
-        break;
-    }
-    if (l.Text.right < l.Text.left) l.Text.right = l.Text.left;
-    if (l.Text.bottom < l.Text.top) l.Text.bottom = l.Text.top;
-    return l;
-}
 
 POINT PartialEnd(POINT Start, POINT End, double Percent) {
     return POINT{Start.x + static_cast<LONG>(std::lround(Percent / 100.0 * (End.x - Start.x))),
@@ -144,11 +95,7 @@ const Ui::ClassInfo& FXCheckBox::StaticClass() {
     return info;
 }
 
-FXCheckBox::FXCheckBox(Ui::Component* Owner) : FXWindowsControl(Owner) {
-    SetAutoFocusLine(true);
-    SetBounds(Left(), Top(), 180, 30);
-    SetText(L"Checkbox");
-    FImage.OnChange = [this](Ui::Persistent*) { RefreshRectsAndDraw(); };
+FXCheckBox::FXCheckBox(Ui::Component* Owner) : FXCheckControl(Owner, L"Checkbox") {
     FTimer = new Ui::Timer(this);
     FTimer->SetEnabled(false);
     FTimer->SetInterval(1);
@@ -190,34 +137,6 @@ void FXCheckBox::SetAllowGrayed(bool Value) {
     if (!Value && FState == FXCheckBoxState::Grayed) SetState(FXCheckBoxState::Unchecked);
 }
 
-void FXCheckBox::SetWordWrap(bool Value) {
-    if (Value == FWordWrap) return;
-    FWordWrap = Value;
-    RefreshRectsAndDraw();
-}
-
-void FXCheckBox::SetTextSpacing(int Value) {
-    if (Value == FTextSpacing) return;
-    FTextSpacing = Value;
-    RefreshRectsAndDraw();
-}
-
-void FXCheckBox::SetImageScale(double Value) {
-    FImageScale = static_cast<float>(Value);
-    RefreshRectsAndDraw();
-}
-
-void FXCheckBox::SetLayout(FXDrawLayout Value) {
-    if (Value == FLayout) return;
-    FLayout = Value;
-    RefreshRectsAndDraw();
-}
-
-void FXCheckBox::TextChanged() {
-    FXWindowsControl::TextChanged();
-    RefreshRectsAndDraw();
-}
-
 void FXCheckBox::Toggle() {
     switch (FState) {
     case FXCheckBoxState::Checked: SetState(FAllowGrayed ? FXCheckBoxState::Grayed : FXCheckBoxState::Unchecked); break;
@@ -227,88 +146,27 @@ void FXCheckBox::Toggle() {
     if (OnChange) OnChange(this);
 }
 
-void FXCheckBox::Click() {
-    auto alive = AliveToken();
-    if (Enabled()) Toggle();
-    if (*alive) FXWindowsControl::Click();
-}
-
-void FXCheckBox::KeyPress(wchar_t& Key) {
-    if (Key == L'\r' || Key == L' ') {
-        Key = 0;
-        if (Enabled()) Toggle();
-        return;
-    }
-    FXWindowsControl::KeyPress(Key);
-}
-
-void FXCheckBox::MouseMove(Ui::ShiftState Shift, int X, int Y) {
-    if (FAutomaticCursorPointer) {
-        const POINT p{X, Y};
-        const Ui::Cursor wanted = ::PtInRect(&FRects.Icon, p) ? Ui::Cursor::Hand : Ui::Cursor::Default;
-        if (wanted != Cursor()) {
-            SetCursor(wanted);
-            ::SetCursor(::LoadCursorW(nullptr, wanted == Ui::Cursor::Hand ? IDC_HAND : IDC_ARROW));
-        }
-    }
-    FXWindowsControl::MouseMove(Shift, X, Y);
-}
-
-void FXCheckBox::ScaleChanged(float Scaling) {
-    FTextSpacing = static_cast<int>(std::lround(FTextSpacing * Scaling));
-    FImageScale *= Scaling;
-    FIconScale *= Scaling;
-    FXWindowsControl::ScaleChanged(Scaling);
-}
-
 void FXCheckBox::AnimationTick() {
     FAnimationStatus = std::min(100, FAnimationStatus + 5);
     if (FAnimationStatus >= 100) FTimer->SetEnabled(false);
     Redraw();
 }
 
-void FXCheckBox::UpdateColors() {
-    FDrawColors.Assign(ThemeManager().SystemColor());
-    if (FCustomColors.Enabled()) FDrawColors.LoadFrom(FCustomColors, ThemeManager().DarkTheme());
-    const FXColor accent = Enabled() ? ResolveColor(FDrawColors.Accent()) : Grey;
-    FIconAccent.LoadColors(accent, ShiftColorLightness(accent, 25), ShiftColorLightness(accent, -25));
-    if (!Enabled()) FDrawColors.SetForeGround(Grey);
-}
-
-void FXCheckBox::RecalculateRects() {
-    Ui::Bitmap probe(1, 1);
-    probe.Canvas().Font().Assign(Font());
-    const int lineHeight = probe.Canvas().TextHeight(LineProbe);
-    FRects = ComputeCheckLayout(ClientRect(), lineHeight, FLayout, FTextSpacing, FIconScale, FImage.Enabled(), FImageScale);
-}
-
 void FXCheckBox::PaintBuffer() {
-    SetColor(FDrawColors.BackGround());
-    PaintBackground(false);
+    PaintTextAndImage();
     Ui::Canvas& c = Buffer();
-    c.Font().Assign(Font());
-    c.Font().SetColor(FDrawColors.ForeGround());
-    c.Brush().SetStyle(Ui::BrushStyle::Clear);
-    FXTextFlags flags{FXTextFlag::VerticalCenter};
-    flags.Include(FRects.TextLayout == TLayout::Center ? FXTextFlag::Center
-                  : FRects.TextLayout == TLayout::Ending ? FXTextFlag::Right
-                                                         : FXTextFlag::Left);
-    if (FWordWrap) flags.Include(FXTextFlag::WordWrap);
-    DrawTextRect(c, FRects.Text, Text(), flags, 0);
-    if (FImage.Enabled()) FImage.DrawIcon(c, FRects.Image);
-
-    const RECT& icon = FRects.Icon;
-    const FXColor accent = FIconAccent.GetColor(InteractionState());
-    const FXColor back = FDrawColors.BackGround();
+    const RECT& icon = Rects().Icon;
+    const FXColor accent = IconAccent();
+    const FXColor back = DrawColors().BackGround();
     const int b = std::min(RectWidth(icon) / 12, RectHeight(icon) / 12);
     RECT inner = icon;
     ::InflateRect(&inner, -b, -b);
     const RECT sq = SquareOf(icon);
-    const int w = RectWidth(sq), h = RectHeight(sq);
+    const int w = RectWidth(sq);
     const int cx = (sq.left + sq.right) / 2, cy = (sq.top + sq.bottom) / 2;
     switch (FState) {
     case FXCheckBoxState::Unchecked:
-        c.Font().SetColor(FDrawColors.ForeGround());
+        c.Font().SetColor(DrawColors().ForeGround());
         DrawIconGlyphs(c, icon, L"\xE003");
         break;
     case FXCheckBoxState::Checked:
@@ -335,7 +193,6 @@ void FXCheckBox::PaintBuffer() {
         }
         break;
     }
-    (void)h;
     FXWindowsControl::PaintBuffer();
 }
 

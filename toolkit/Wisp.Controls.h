@@ -19,9 +19,7 @@
 //   setters            RedrawIfReady(), RefreshRectsAndDraw() or RefreshColorsAndDraw()
 //   StaticClass        publish its properties on top of FXWindowsControl::StaticClass()
 //
-// Glyph icons: DrawIconGlyphs is the one place that draws icon-font glyphs. When the icon font is
-// not installed (Wine, older Windows) the glyphs the toolkit uses get a small drawn stand-in and
-// any other glyph is left out, so no icon ever shows as an empty box.
+// Glyph icons are drawn by Wisp.IconGlyphs.
 #include "Wisp.Graphics.h"
 #include "Wisp.Linker.h"
 #include "Wisp.Types.h"
@@ -173,15 +171,6 @@ public:
 protected:
     ~IFXImageList() = default;
 };
-
-// Whether the theme's icon font is installed (the answer is kept per face name).
-bool IconFontAvailable();
-// Whether a glyph has a drawn stand-in for when the icon font is missing.
-bool HasGlyphFallback(wchar_t Glyph);
-// Draws every character of Glyphs centred in Rect, stacked as layers of one icon, in the canvas
-// font's colour: with the icon font fitted to Rect when it is installed, else with the drawn
-// stand-ins (glyphs without one are left out). The canvas font is restored; the brush becomes clear.
-void DrawIconGlyphs(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_view Glyphs);
 
 // What an icon is: a picture, a bitmap, an image of an image list, or icon-font glyphs.
 // Published: Enabled, IconType, SelectSegoe, SelectImageIndex, SelectImageList.

@@ -1,6 +1,7 @@
 #include "Wisp.Dialogs.h"
 #include "Wisp.Button.h"
 #include "Wisp.Graphics.h"
+#include "Wisp.IconGlyphs.h"
 #include "Wisp.Panels.h"
 #include "Wisp.StandardIcons.h"
 #include "Wisp.TextBox.h"
@@ -452,5 +453,38 @@ Ui::ModalResult ShowModalDialog(const std::wstring& Title, const std::wstring& T
     }
     return dialog.Execute();
 }
+
+// --- The theme manager's application-error dialogs
+
+namespace {
+
+// The application-error dialog: the error icon, the message and the given buttons; Escape and the
+// close box choose none of them.
+int ThemedErrorDialog(const std::wstring& title, const std::wstring& text, const std::vector<FXDialogButton>& buttons) {
+    FXIconDialog dialog;
+    dialog.Kind = FXDialogKind::Error;
+    dialog.Title = title;
+    dialog.Text = text;
+    dialog.ButtonDynamicSizing = true;
+    for (const FXDialogButton& b : buttons) {
+        // A glyph that cannot be drawn here would leave an empty gap before the caption.
+        const bool glyph = b.Glyph && (IconFontAvailable() || HasGlyphFallback(b.Glyph));
+        dialog.AddButton(b.Caption, glyph ? std::wstring(1, b.Glyph) : std::wstring(), b.Highlighted);
+    }
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].Highlighted) {
+            dialog.ButtonDefault = static_cast<int>(i);
+            break;
+        }
+    return dialog.Execute();
+}
+
+bool ThemedConfirm(const std::wstring& title, const std::wstring& text) {
+    return ShowModalDialog(title, text, TMsgDlgButtons{TMsgDlgBtn::Yes, TMsgDlgBtn::No}) == ModalResultOf(TMsgDlgBtn::Yes);
+}
+
+}  // namespace
+
+void RegisterExceptionDialogs() { SetDefaultExceptionDialogs(ThemedErrorDialog, ThemedConfirm); }
 
 }  // namespace Wisp

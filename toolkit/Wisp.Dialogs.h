@@ -7,6 +7,9 @@
 // Keys: Enter clicks the Default button (unless the focus is on another button, which Enter clicks
 // itself), Escape the Cancel button. A dialog closed without a button (Alt+F4, the close box) leaves
 // ClickedButton at -1.
+//
+// The theme manager's application-error dialog and its confirmation are made here too
+// (RegisterExceptionDialogs).
 #include "Wisp.Forms.h"
 #include "Ui.Graphics.h"
 #include <array>
@@ -186,5 +189,10 @@ protected:
 // A modal dialog over the visible active top-level form (none when there is none).
 Ui::ModalResult ShowModalDialog(const std::wstring& Title, const std::wstring& Text, TMsgDlgButtons Buttons,
                                 Ui::Form* Parent = nullptr);
+
+// Makes the application-error dialog (the error icon, the message and the manager's buttons) and a
+// Yes/No confirmation the dialogs of every theme manager made from now on. RegisterToolkitClasses
+// calls it.
+void RegisterExceptionDialogs();
 
 }  // namespace Wisp

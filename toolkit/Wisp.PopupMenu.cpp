@@ -2,6 +2,7 @@
 #include "Wisp.Animation.Component.h"
 #include "Wisp.BlurMaterial.h"
 #include "Wisp.Graphics.h"
+#include "Wisp.IconGlyphs.h"
 #include "Wisp.ThemeManager.h"
 #include "Ui.Application.h"
 #include "Ui.Forms.h"

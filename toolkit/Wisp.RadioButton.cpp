@@ -1,14 +1,10 @@
 #include "Wisp.RadioButton.h"
+#include "Wisp.IconGlyphs.h"
 #include "Wisp.ThemeManager.h"
 #include "Ui.Layout.h"
 #include <algorithm>
-#include <cmath>
 
 namespace Wisp {
-
-namespace {
-constexpr FXColor Grey = 8421504;  // #808080
-}
 
 const Ui::ClassInfo& FXRadioButton::StaticClass() {
     static const Ui::ClassInfo info =
@@ -29,12 +25,7 @@ const Ui::ClassInfo& FXRadioButton::StaticClass() {
     return info;
 }
 
-FXRadioButton::FXRadioButton(Ui::Component* Owner) : FXWindowsControl(Owner) {
-    SetAutoFocusLine(true);
-    SetBounds(Left(), Top(), 180, 30);
-    SetText(L"Radio button");
-    FImage.OnChange = [this](Ui::Persistent*) { RefreshRectsAndDraw(); };
-}
+FXRadioButton::FXRadioButton(Ui::Component* Owner) : FXCheckControl(Owner, L"Radio button") {}
 
 void FXRadioButton::UncheckOthers() {
     if (!Parent()) return;
@@ -71,104 +62,19 @@ std::int64_t FXRadioButton::GetCheckedTag() const {
     return Tag();
 }
 
-void FXRadioButton::SetWordWrap(bool Value) {
-    if (Value == FWordWrap) return;
-    FWordWrap = Value;
-    RefreshRectsAndDraw();
-}
-
-void FXRadioButton::SetTextSpacing(int Value) {
-    if (Value == FTextSpacing) return;
-    FTextSpacing = Value;
-    RefreshRectsAndDraw();
-}
-
-void FXRadioButton::SetImageScale(double Value) {
-    FImageScale = static_cast<float>(Value);
-    RefreshRectsAndDraw();
-}
-
-void FXRadioButton::SetLayout(FXDrawLayout Value) {
-    if (Value == FLayout) return;
-    FLayout = Value;
-    RefreshRectsAndDraw();
-}
-
-void FXRadioButton::TextChanged() {
-    FXWindowsControl::TextChanged();
-    RefreshRectsAndDraw();
-}
-
-void FXRadioButton::Click() {
-    auto alive = AliveToken();
-    if (Enabled() && !FChecked) SetChecked(true);
-    if (*alive) FXWindowsControl::Click();
-}
-
-void FXRadioButton::KeyPress(wchar_t& Key) {
-    if (Key == L'\r' || Key == L' ') {
-        Key = 0;
-        if (Enabled() && !FChecked) SetChecked(true);
-        return;
-    }
-    FXWindowsControl::KeyPress(Key);
-}
-
-void FXRadioButton::MouseMove(Ui::ShiftState Shift, int X, int Y) {
-    if (FAutomaticCursorPointer) {
-        const POINT p{X, Y};
-        const Ui::Cursor wanted = ::PtInRect(&FRects.Icon, p) ? Ui::Cursor::Hand : Ui::Cursor::Default;
-        if (wanted != Cursor()) {
-            SetCursor(wanted);
-            ::SetCursor(::LoadCursorW(nullptr, wanted == Ui::Cursor::Hand ? IDC_HAND : IDC_ARROW));
-        }
-    }
-    FXWindowsControl::MouseMove(Shift, X, Y);
-}
-
-void FXRadioButton::ScaleChanged(float Scaling) {
-    FTextSpacing = static_cast<int>(std::lround(FTextSpacing * Scaling));
-    FImageScale *= Scaling;
-    FIconScale *= Scaling;
-    FXWindowsControl::ScaleChanged(Scaling);
-}
-
-void FXRadioButton::UpdateColors() {
-    FDrawColors.Assign(ThemeManager().SystemColor());
-    if (FCustomColors.Enabled()) FDrawColors.LoadFrom(FCustomColors, ThemeManager().DarkTheme());
-    const FXColor accent = Enabled() ? ResolveColor(FDrawColors.Accent()) : Grey;
-    FIconAccent.LoadColors(accent, ShiftColorLightness(accent, 25), ShiftColorLightness(accent, -25));
-    if (!Enabled()) FDrawColors.SetForeGround(Grey);
-}
-
-void FXRadioButton::RecalculateRects() {
-    Ui::Bitmap probe(1, 1);
-    probe.Canvas().Font().Assign(Font());
-    const int lineHeight = probe.Canvas().TextHeight(L"ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    FRects = ComputeCheckLayout(ClientRect(), lineHeight, FLayout, FTextSpacing, FIconScale, FImage.Enabled(), FImageScale);
+void FXRadioButton::Activate() {
+    if (!FChecked) SetChecked(true);
 }
 
 void FXRadioButton::PaintBuffer() {
-    SetColor(FDrawColors.BackGround());
-    PaintBackground(false);
+    PaintTextAndImage();
     Ui::Canvas& c = Buffer();
-    c.Font().Assign(Font());
-    c.Font().SetColor(FDrawColors.ForeGround());
-    c.Brush().SetStyle(Ui::BrushStyle::Clear);
-    FXTextFlags flags{FXTextFlag::VerticalCenter};
-    flags.Include(FRects.TextLayout == TLayout::Center ? FXTextFlag::Center
-                  : FRects.TextLayout == TLayout::Ending ? FXTextFlag::Right
-                                                         : FXTextFlag::Left);
-    if (FWordWrap) flags.Include(FXTextFlag::WordWrap);
-    DrawTextRect(c, FRects.Text, Text(), flags, 0);
-    if (FImage.Enabled()) FImage.DrawIcon(c, FRects.Image);
-
-    const RECT& icon = FRects.Icon;
+    const RECT& icon = Rects().Icon;
     if (!FChecked) {
-        c.Font().SetColor(FDrawColors.ForeGround());
+        c.Font().SetColor(DrawColors().ForeGround());
         DrawIconGlyphs(c, icon, L"\xECCA");
     } else {
-        c.Font().SetColor(FIconAccent.GetColor(InteractionState()));
+        c.Font().SetColor(IconAccent());
         DrawIconGlyphs(c, icon, L"\xE91F");
         RECT dot = icon;
         if (InteractionState() == FXControlState::Hover) {
@@ -178,7 +84,7 @@ void FXRadioButton::PaintBuffer() {
             const int by = std::max(RectWidth(icon) / 16, RectHeight(icon) / 16);
             ::InflateRect(&dot, -by, -by);
         }
-        c.Font().SetColor(FDrawColors.BackGround());
+        c.Font().SetColor(DrawColors().BackGround());
         DrawIconGlyphs(c, dot, L"\xECCC");
     }
     FXWindowsControl::PaintBuffer();

@@ -3,6 +3,7 @@
 #include "Wisp.BlurMaterial.h"
 #include "Wisp.Button.h"
 #include "Wisp.Checkbox.h"
+#include "Wisp.Dialogs.h"
 #include "Wisp.Edit.h"
 #include "Wisp.Forms.h"
 #include "Wisp.IconView.h"
@@ -33,6 +34,7 @@ void RegisterToolkitClasses() {
     RegisterCheckboxClasses();
     RegisterRadioButtonClasses();
     RegisterProgressClasses();
+    RegisterExceptionDialogs();
 }
 
 }  // namespace Wisp

@@ -1,6 +1,4 @@
 #include "Wisp.ThemeManager.h"
-#include "Wisp.Controls.h"
-#include "Wisp.Dialogs.h"
 #include "Wisp.Linker.h"
 #include "Wisp.Utilities.h"
 #include "Wisp.Windows.DarkmodeApi.h"
@@ -16,29 +14,14 @@ namespace {
 
 FXThemeManager* GlobalManager = nullptr;
 
-// The application-error dialog: the error icon, the message and the given buttons; Escape and the
-// close box choose none of them.
-int ThemedErrorDialog(const std::wstring& title, const std::wstring& text, const std::vector<FXDialogButton>& buttons) {
-    FXIconDialog dialog;
-    dialog.Kind = FXDialogKind::Error;
-    dialog.Title = title;
-    dialog.Text = text;
-    dialog.ButtonDynamicSizing = true;
-    for (const FXDialogButton& b : buttons) {
-        // A glyph that cannot be drawn here would leave an empty gap before the caption.
-        const bool glyph = b.Glyph && (IconFontAvailable() || HasGlyphFallback(b.Glyph));
-        dialog.AddButton(b.Caption, glyph ? std::wstring(1, b.Glyph) : std::wstring(), b.Highlighted);
-    }
-    for (size_t i = 0; i < buttons.size(); ++i)
-        if (buttons[i].Highlighted) {
-            dialog.ButtonDefault = static_cast<int>(i);
-            break;
-        }
-    return dialog.Execute();
-}
-
-bool ThemedConfirm(const std::wstring& title, const std::wstring& text) {
-    return ShowModalDialog(title, text, TMsgDlgButtons{TMsgDlgBtn::Yes, TMsgDlgBtn::No}) == ModalResultOf(TMsgDlgBtn::Yes);
+// What managers without dialogs of their own show errors with (SetDefaultExceptionDialogs).
+struct ExceptionDialogs {
+    FXErrorDialogFunc Error;
+    FXConfirmDialogFunc Confirm;
+};
+ExceptionDialogs& DefaultExceptionDialogs() {
+    static ExceptionDialogs dialogs;
+    return dialogs;
 }
 
 bool ClassNamed(const Ui::ClassInfo* info, std::wstring_view name) {
@@ -50,8 +33,7 @@ bool ClassNamed(const Ui::ClassInfo* info, std::wstring_view name) {
 }  // namespace
 
 FXThemeManager::FXThemeManager(Ui::Component* Owner)
-    : Ui::Component(Owner), ErrorDialog(ThemedErrorDialog), ConfirmDialog(ThemedConfirm),
-      HaltProcess([](int code) { ::ExitProcess(static_cast<UINT>(code)); }) {
+    : Ui::Component(Owner), HaltProcess([](int code) { ::ExitProcess(static_cast<UINT>(code)); }) {
     InitDarkMode();
     FDesigning = IsDesignTimeStyle();
     FDarkTheme = FDesigning ? false : ReadAppsDarkSetting();
@@ -178,23 +160,36 @@ void FXThemeManager::ProcessSystemMenu(Ui::Persistent* Menu) {
 }
 
 void FXThemeManager::ShowException(const std::exception_ptr& E) {
+    // Copies: the dialogs run modal loops, in which anything may replace them.
+    const FXErrorDialogFunc errorDialog = ErrorDialog ? ErrorDialog : DefaultExceptionDialogs().Error;
+    const FXConfirmDialogFunc confirmDialog = ConfirmDialog ? ConfirmDialog : DefaultExceptionDialogs().Confirm;
+    if (!errorDialog) {
+        Ui::App().ShowException(E);
+        return;
+    }
     const std::wstring text = Ui::ExceptionMessage(E);
     try {
         std::vector<FXDialogButton> buttons{{L"Close", 0, true}, {L"Copy", 0xE8C8, false}};
         if (ExceptionDisplayHalt) buttons.push_back({L"Halt", 0xECE4, false});
         ::MessageBeep(MB_ICONHAND);
-        const int result = ErrorDialog(L"Application error", text, buttons);
+        const int result = errorDialog(L"Application error", text, buttons);
         if (result == 1) {
             Ui::SetClipboardText(text);
         } else if (result == 2 && ExceptionDisplayHalt) {
-            if (ConfirmDialog(L"Are you sure?",
-                              L"Are you sure you want to halt the application? Data may be lost or corrupted."))
+            if (confirmDialog && confirmDialog(L"Are you sure?",
+                                               L"Are you sure you want to halt the application? Data may be lost or corrupted."))
                 HaltProcess(ExceptionHaltExitCode);
         }
     } catch (...) {
         const std::wstring inner = Ui::ExceptionMessage(std::current_exception());
         Ui::App().ShowException(std::make_exception_ptr(Core::Exception(L"Could not display error.\r\n" + inner)));
     }
+}
+
+void SetDefaultExceptionDialogs(FXErrorDialogFunc ErrorDialog, FXConfirmDialogFunc ConfirmDialog) {
+    ExceptionDialogs& dialogs = DefaultExceptionDialogs();
+    dialogs.Error = std::move(ErrorDialog);
+    dialogs.Confirm = std::move(ConfirmDialog);
 }
 
 FXThemeManager& ThemeManager() {

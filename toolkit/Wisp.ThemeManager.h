@@ -2,7 +2,9 @@
 // The theme manager: whether the application is light or dark, its accent colour and fonts, and the
 // notice to every toolkit form (a form implementing IFXComponent) when any of that changes. It
 // follows the Windows apps theme by polling the registry every 100 ms on the main thread, and shows
-// the application's unhandled exceptions in the application-error dialog.
+// the application's unhandled exceptions in the application-error dialog. The dialog itself belongs
+// to the dialogs module, which programs make every manager's default (RegisterExceptionDialogs in
+// Wisp.Dialogs): the theme manager is the bottom of the toolkit and makes no window of its own.
 #include "Wisp.Colors.h"
 #include "Ui.Components.h"
 #include <chrono>
@@ -26,6 +28,12 @@ struct FXDialogButton {
     wchar_t Glyph = 0;  // Segoe icon code point, 0 for none
     bool Highlighted = false;
 };
+
+// Shows the application-error dialog and answers the index of the button chosen (-1 for none).
+using FXErrorDialogFunc =
+    std::function<int(const std::wstring& Title, const std::wstring& Text, const std::vector<FXDialogButton>& Buttons)>;
+// Asks a yes/no question and answers Yes.
+using FXConfirmDialogFunc = std::function<bool(const std::wstring& Title, const std::wstring& Text)>;
 
 class FXThemeManager : public Ui::Component {
 public:
@@ -98,11 +106,11 @@ public:
     // ExceptionDisplayHalt, "Halt" (after confirmation the process ends with ExceptionHaltExitCode).
     void ShowException(const std::exception_ptr& E);
 
-    // How the dialogs are shown (the toolkit's icon and modal dialogs unless replaced). ErrorDialog
-    // answers the index of the button chosen (-1 for none); ConfirmDialog answers Yes.
-    std::function<int(const std::wstring& Title, const std::wstring& Text, const std::vector<FXDialogButton>& Buttons)>
-        ErrorDialog;
-    std::function<bool(const std::wstring& Title, const std::wstring& Text)> ConfirmDialog;
+    // How the dialogs are shown; empty: the defaults of every manager (SetDefaultExceptionDialogs), as
+    // they are when the error comes. With no error dialog at all an error goes to the application's
+    // own error box; with no confirmation a halt is never confirmed.
+    FXErrorDialogFunc ErrorDialog;
+    FXConfirmDialogFunc ConfirmDialog;
     // Ends the process; replaceable so that tests can watch a halt.
     std::function<void(int ExitCode)> HaltProcess;
 
@@ -129,6 +137,11 @@ private:
     bool FHookInstalled = false;
     std::function<void(Ui::Component*, const std::exception_ptr&)> FPreviousHook;
 };
+
+// The dialogs of every manager that has none of its own; none until a program sets them. The
+// toolkit's icon and modal dialogs are set by RegisterExceptionDialogs (Wisp.Dialogs), which
+// RegisterToolkitClasses calls.
+void SetDefaultExceptionDialogs(FXErrorDialogFunc ErrorDialog, FXConfirmDialogFunc ConfirmDialog);
 
 // The process's theme manager, made on first use (on the main thread, after the application is
 // initialized) and owned by the application, which frees it when it finalizes.

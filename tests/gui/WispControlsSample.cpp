@@ -13,6 +13,7 @@
 #include "Ui.Timers.h"
 #include "Wisp.Colors.h"
 #include "Wisp.Controls.h"
+#include "Wisp.IconGlyphs.h"
 #include "Wisp.ThemeManager.h"
 #include <windows.h>
 #include <shellapi.h>

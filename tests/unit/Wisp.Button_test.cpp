@@ -5,6 +5,7 @@
 #include "Ui.Layout.h"
 #include "Wisp.Button.h"
 #include "Wisp.Colors.h"
+#include "Wisp.IconGlyphs.h"
 #include "Wisp.Registration.h"
 #include "Wisp.ThemeManager.h"
 #include <chrono>

@@ -3,6 +3,7 @@
 #include "Wisp.Dialogs.h"
 #include "Wisp.TextBox.h"
 #include "Wisp.Linker.h"
+#include "Wisp.Registration.h"
 #include "Wisp.Utilities.h"
 #include "Vel.Registry.h"
 #include "Ui.Application.h"
@@ -390,6 +391,73 @@ TEST_F(ThemeManagerTest, TheHookComesAndGoesWithTheManager) {
     Ui::App().OnException = nullptr;
 }
 
+// Sets the default dialogs for one test; the toolkit's are the defaults again afterwards.
+class DefaultDialogsForTheTest {
+public:
+    DefaultDialogsForTheTest(FXErrorDialogFunc error, FXConfirmDialogFunc confirm) {
+        SetDefaultExceptionDialogs(std::move(error), std::move(confirm));
+    }
+    ~DefaultDialogsForTheTest() { RegisterExceptionDialogs(); }
+};
+
+void RaiseApplicationError(const std::wstring& text) {
+    try {
+        throw Core::Exception(text);
+    } catch (...) {
+        Ui::App().HandleException(nullptr);
+    }
+}
+
+TEST_F(ThemeManagerTest, ManagersWithoutDialogsOfTheirOwnUseTheDefaultsOfTheMomentOfTheError) {
+    // Made before the defaults are set, as the process's manager may be.
+    FXThemeManager manager(nullptr);
+    EXPECT_FALSE(manager.ErrorDialog);
+    EXPECT_FALSE(manager.ConfirmDialog);
+    std::optional<int> halted;
+    manager.HaltProcess = [&](int code) { halted = code; };
+    std::vector<std::wstring> shown;
+    int confirmations = 0;
+    DefaultDialogsForTheTest defaults(
+        [&](const std::wstring&, const std::wstring& text, const std::vector<FXDialogButton>&) {
+            shown.push_back(text);
+            return 2;  // Halt
+        },
+        [&](const std::wstring&, const std::wstring&) {
+            ++confirmations;
+            return false;
+        });
+    RaiseApplicationError(L"to the default");
+    EXPECT_EQ(shown, std::vector<std::wstring>{L"to the default"});
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_FALSE(halted);
+
+    // A manager's own dialogs come first.
+    int own = 0;
+    manager.ErrorDialog = [&](const std::wstring&, const std::wstring&, const std::vector<FXDialogButton>&) {
+        ++own;
+        return 0;
+    };
+    RaiseApplicationError(L"to its own");
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(ThemeManagerTest, WithoutAConfirmationThereIsNoHalt) {
+    DefaultDialogsForTheTest none(nullptr, nullptr);
+    FXThemeManager manager(nullptr);
+    int shown = 0;
+    std::optional<int> halted;
+    manager.ErrorDialog = [&](const std::wstring&, const std::wstring&, const std::vector<FXDialogButton>& buttons) {
+        ++shown;
+        EXPECT_EQ(buttons.size(), 3u);
+        return 2;  // Halt
+    };
+    manager.HaltProcess = [&](int code) { halted = code; };
+    RaiseApplicationError(L"halt me");
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(halted);
+}
+
 // The dialog form shown now, if any.
 Wisp::FXDialogComponentForm* ShownDialog() {
     for (Ui::Form* f : Ui::App().Forms())
@@ -399,6 +467,7 @@ Wisp::FXDialogComponentForm* ShownDialog() {
 }
 
 TEST_F(ThemeManagerTest, DefaultDialogsAreTheToolkitDialogsWithTheDialogsButtons) {
+    RegisterToolkitClasses();  // as the programs do at start
     // The dialogs draw with the process's manager: made first, so that this one's hook is on top.
     ThemeManager();
     FXThemeManager manager(nullptr);

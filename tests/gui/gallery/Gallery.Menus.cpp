@@ -5,6 +5,7 @@
 #include "Gallery.h"
 #include "Wisp.Button.h"
 #include "Wisp.Graphics.h"
+#include "Wisp.IconGlyphs.h"
 #include "Wisp.PopupMenu.h"
 #include "Wisp.ThemeManager.h"
 #include "Ui.Timers.h"

@@ -14,6 +14,7 @@
 #include "Ui.Timers.h"
 #include "Wisp.Colors.h"
 #include "Wisp.Forms.h"
+#include "Wisp.IconGlyphs.h"
 #include "Wisp.Registration.h"
 #include "Wisp.ThemeManager.h"
 #include <windows.h>
