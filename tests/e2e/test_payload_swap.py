@@ -6,6 +6,7 @@ deleting it and writing a new one, and moving its folder away for a new one. The
 installs our files or fails; foreign files never land in the install folder.
 """
 import io
+import shutil
 import zipfile
 
 from harness import ARCHIVE_SWAPPER, DEMO_PROGRAM, USER_RECORD, INSTALLER, WineTestCase
@@ -13,7 +14,7 @@ from harness import ARCHIVE_SWAPPER, DEMO_PROGRAM, USER_RECORD, INSTALLER, WineT
 USER_FOLDER = r"%LOCALAPPDATA%\Veltrin Software\Fennik Grabber"
 WORK_FOLDER = r"%LOCALAPPDATA%\Veltrin Software\Veltrin Installer\Temp"
 FOREIGN_PROGRAM = b"MZ foreign program"
-RACES = 4
+RACES = 6
 
 
 def foreign_archive():
@@ -26,6 +27,11 @@ def foreign_archive():
 
 class SwappedArchive(WineTestCase):
     fresh_prefix = True
+
+    def setUp(self):
+        # Each test installs into an empty place.
+        self.prefix.reg_delete(USER_RECORD)
+        shutil.rmtree(self.prefix.unix_path(self.prefix.expand(USER_FOLDER)), ignore_errors=True)
 
     def test_a_racing_program_never_gets_its_archive_installed(self):
         folder = self.prefix.unix_path(self.prefix.expand(USER_FOLDER))
@@ -53,8 +59,21 @@ class SwappedArchive(WineTestCase):
                     self.assertEqual(installed.read_bytes(), ours, "the installed program is ours")
                 else:
                     self.assertFalse(installed.exists() and installed.read_bytes() == FOREIGN_PROGRAM, result)
-        # Whatever the swapper managed to change, it was never the archive the installer extracted.
-        self.prefix.reg_delete(USER_RECORD)
+
+    def test_the_archive_a_killed_run_left_goes_and_nothing_else(self):
+        work = self.prefix.unix_path(self.prefix.expand(WORK_FOLDER))
+        left = work / "0123456789abcdef0123456789abcdef"  # a killed run's private folder
+        other = work / "0123456789abcdef0123456789abcdeg"  # not a name the installer makes
+        mixed = work / "fedcba9876543210fedcba9876543210"  # holds more than an archive
+        for folder in (left, other, mixed):
+            folder.mkdir(parents=True)
+            (folder / "program.zip").write_bytes(b"left")
+        (mixed / "notes.txt").write_text("not the installer's")
+        result = self.prefix.from_console(INSTALLER, "-silent", "-user")
+        self.assertEqual(result.code, 0, result)
+        self.assertFalse(left.exists())
+        self.assertTrue((other / "program.zip").is_file())
+        self.assertEqual(sorted(p.name for p in mixed.iterdir()), ["notes.txt"])
 
 
 if __name__ == "__main__":

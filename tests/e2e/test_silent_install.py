@@ -61,7 +61,7 @@ class PerUserInstallation(InstallationChecks):
         self.assertIsNone(self.prefix.reg_values(MACHINE_RECORD))
         work = self.prefix.unix_path(self.prefix.expand(r"%LOCALAPPDATA%\Veltrin Software\Veltrin Installer\Temp"))
         self.assertTrue(work.is_dir())
-        self.assertFalse((work / "program.zip").exists(), "the archive is removed after extraction")
+        self.assertEqual(list(work.iterdir()), [], "the archive and its private folder are removed after extraction")
 
         data = self.prefix.unix_path(self.prefix.expand(r"%APPDATA%\Veltrin Software\Fennik Grabber"))
         data.mkdir(parents=True)
