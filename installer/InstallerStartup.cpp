@@ -41,7 +41,8 @@ const std::wstring HelpText =
     L"-user -- Install application for this user\r"
     L"-alluser -- Install application for all users\r"
     L"-installpath <PATH> -- Set the install path\r"
-    L"-option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value\r";
+    L"-option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value\r"
+    L"-log <FILE> -- Append a log of the run to a file\r";
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "Core.Zip.h"
 #include "InstallerConfig.h"
 #include "InstallerStartup.h"
+#include "InstallerTransaction.h"
+#include "RunLog.h"
 #include "Vel.Files.h"
 #include "Vel.PrivateFolders.h"
 #include "Vel.SafeDelete.h"
@@ -68,17 +70,63 @@ void Guarded(const wchar_t* what, const std::function<void()>& action) { RunGuar
 
 TUninstallKey RecordKey() { return {Setup.RegistryRecord, Setup.RegistryHIVE}; }
 
+// Set once the new version is in the install folder's place: only then does discarding a failed run
+// touch the install folder and the record.
+bool GSwapped = false;
+
+// The free space the payload needs: its files, the archive when it is written to the same drive, and a
+// margin for the file system's own use.
+constexpr uint64_t SpaceMargin = 32ull << 20;
+
+std::wstring ExistingAncestor(std::wstring path) {
+    while (!path.empty() && !Core::DirectoryExists(path)) {
+        const std::wstring parent = Core::ExcludeTrailingPathDelimiter(Core::ExtractFilePath(Core::ExcludeTrailingPathDelimiter(path)));
+        if (parent == path) break;
+        path = parent;
+    }
+    return path;
+}
+
+std::wstring VolumeOf(const std::wstring& path) {
+    wchar_t volume[MAX_PATH] = {};
+    if (!::GetVolumePathNameW(path.c_str(), volume, MAX_PATH)) return L"";
+    return volume;
+}
+
+std::wstring Megabytes(uint64_t bytes) { return std::to_wstring((bytes + (1 << 20) - 1) >> 20) + L" MB"; }
+
+// Refuses, before anything is touched, a drive that cannot take the new version beside the old one.
+void CheckFreeSpace() {
+    const std::string_view payload = Core::ResourceBytes(L"program");
+    uint64_t needed = SpaceMargin;
+    for (const Core::ZipEntry& entry : Core::ZipReader::FromMemory(payload.data(), payload.size()).Entries())
+        needed += entry.Size;
+    const std::wstring target = ExistingAncestor(Setup.InstallPath);
+    const std::wstring volume = VolumeOf(target);
+    if (!volume.empty() && Core::SameText(volume, VolumeOf(ExistingAncestor(WorkFolder())))) needed += payload.size();
+    ULARGE_INTEGER available{};
+    if (target.empty() || !::GetDiskFreeSpaceExW(target.c_str(), &available, nullptr, nullptr)) return;
+    if (available.QuadPart < needed)
+        throw Core::EInOutError(ERROR_DISK_FULL, L"Not enough free space on " + (volume.empty() ? target : volume) +
+                                                     L": the installation needs " + Megabytes(needed) + L", " +
+                                                     Megabytes(available.QuadPart) + L" are free");
+}
+
 void Prepare() {
     const TUninstallKey key = GetUninstallKey(AppInfo.AppName, Setup.InstallPick == TInstallPick::User);
     Setup.RegistryRecord = key.Record;
     Setup.RegistryHIVE = key.Hive;
+    GSwapped = false;
     Guarded(L"Cannot prepare the install folder", [] {
-        if (Core::DirectoryExists(Setup.InstallPath)) {
-            std::wstring error;
-            if (!Vel::DeleteFolderTree(Setup.InstallPath, &error)) throw Core::Exception(error);
-        }
-        if (!Core::ForceDirectories(Setup.InstallPath))
-            throw Core::EInOutError(::GetLastError(), L"Cannot create the folder " + Setup.InstallPath);
+        if (Core::ExcludeTrailingPathDelimiter(Setup.InstallPath).empty()) throw Core::Exception(L"no install folder is set");
+        // The folder is replaced as a whole: never one of the system's own.
+        if (Vel::IsProtectedFolder(Setup.InstallPath))
+            throw Core::Exception(L"the install folder is a protected folder: " + Setup.InstallPath);
+        CheckFreeSpace();
+        // A run killed in the middle of an update: the version that was complete comes back first.
+        RecoverInterruptedInstall(Setup.InstallPath);
+        // The new files go beside the install folder; the installed version stays until they are complete.
+        CreateStagingFolder(Setup.InstallPath);
     });
 }
 
@@ -100,7 +148,7 @@ void Export() {
 void Extract() {
     Guarded(L"Cannot extract the program", [] {
         if (!GArchive.File) throw Core::Exception(L"the program archive is missing");
-        Core::ZipReader::FromHandle(GArchive.File.Get(), GArchive.Path()).ExtractAll(Setup.InstallPath);
+        Core::ZipReader::FromHandle(GArchive.File.Get(), GArchive.Path()).ExtractAll(StagingFolder(Setup.InstallPath));
     });
 }
 
@@ -147,8 +195,35 @@ void WriteRecord() {
     WriteUninstallRecord(RecordKey(), values);
 }
 
+// The new version complete in the staging folder: its program is there (every file's CRC was checked as
+// it was extracted).
+void CheckStagingFolder() {
+    if (!Setup.CanBeRun) return;
+    const std::wstring exe = Core::IncludeTrailingPathDelimiter(StagingFolder(Setup.InstallPath)) + AppInfo.ExeOfPath;
+    if (!Core::FileExists(exe) && !Core::DirectoryExists(exe))
+        throw Core::Exception(L"the program is missing from the new files: " + AppInfo.ExeOfPath);
+}
+
 void Write() {
     Guarded(L"Cannot delete the program archive", [] { RemoveArchive(); });
+    // After a failed step the installed version, its shortcuts and its record stay as they are.
+    if (InstallFailed) {
+        DiscardStagingFolder(Setup.InstallPath);
+        return;
+    }
+    const std::wstring staging = Core::IncludeTrailingPathDelimiter(StagingFolder(Setup.InstallPath));
+    if (Setup.EnableUninstaller)
+        Guarded(L"Cannot write the uninstaller", [&] { Core::SaveResourceToFile(L"uninstall", staging + L"Uninstall.exe"); });
+    if (!InstallFailed)
+        Guarded(L"Cannot put the new version in place", [] {
+            CheckStagingFolder();
+            SwapInStagingFolder(Setup.InstallPath);
+            GSwapped = true;
+        });
+    if (!GSwapped) {
+        DiscardStagingFolder(Setup.InstallPath);
+        return;
+    }
     const bool forUser = Setup.InstallPick == TInstallPick::User;
     if (Setup.CreateStartMenu)
         CreateShortcut(forUser ? Vel::UserFolderPath(Vel::TUserFolder::Programs)
@@ -157,9 +232,14 @@ void Write() {
         CreateShortcut(forUser ? Vel::UserFolderPath(Vel::TUserFolder::Desktop)
                                : Vel::CommonFolderPath(Vel::TCommonFolder::Desktop));
     if (AppInfo.HasAppModelID()) Guarded(L"Cannot register the application identity", [] { RegisterAppModel(); });
-    if (Setup.EnableUninstaller)
-        Guarded(L"Cannot write the uninstaller", [] { Core::SaveResourceToFile(L"uninstall", UninstallerPath()); });
     if (Setup.AddRecordToRegistry) Guarded(L"Cannot write the uninstall record", [] { WriteRecord(); });
+    // Last: the previous version. What stays of it (a file in use) goes at the next run; the new version
+    // is complete either way.
+    try {
+        DeleteRetiredFolder(Setup.InstallPath);
+    } catch (const Core::Exception& e) {
+        ConsoleNote(L"(!) The previous version is not deleted completely: " + e.Message());
+    }
 }
 
 void Verify() {
@@ -191,6 +271,9 @@ void PrepareWorkFolder() {
 }
 
 void DoInstallStep(int step) {
+    if (step < 1 || step > InstallStepCount) return;
+    const bool failedBefore = InstallFailed;
+    LogStepStart(L"Installation", step);
     switch (step) {
         case 1: Prepare(); break;
         case 2: Export(); break;
@@ -199,6 +282,7 @@ void DoInstallStep(int step) {
         case 5: Verify(); break;
         default: break;
     }
+    LogStepEnd(L"Installation", step, InstallFailed && !failedBefore);
 }
 
 void DiscardInstallation() {
@@ -207,6 +291,10 @@ void DiscardInstallation() {
         RemoveArchive();
     } catch (...) {
     }
+    DiscardStagingFolder(Setup.InstallPath);
+    // The install folder and the record are this run's only once the new version took their place; before
+    // that they are the installed version's, which a failed run leaves as it was.
+    if (!GSwapped) return;
     if (Core::DirectoryExists(Setup.InstallPath)) Vel::DeleteFolderTree(Setup.InstallPath, nullptr);
     try {
         DeleteUninstallRecord(RecordKey());

@@ -12,6 +12,7 @@ Environment (set by CTest, see tests/e2e/CMakeLists.txt):
 import atexit
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -206,9 +207,9 @@ class Prefix:
     def reg_delete(self, key):
         self.wine("reg", "delete", key, "/f")
 
-    def programs(self):
-        """The image names of the Windows programs running in this prefix, Wine's own services left out."""
-        names = []
+    def processes(self):
+        """(Unix PID, image name) of the Windows programs running in this prefix, Wine's own services left out."""
+        found = []
         for entry in Path("/proc").iterdir():
             if not entry.name.isdigit():
                 continue
@@ -221,8 +222,22 @@ class Prefix:
                 continue
             name = command.replace("\\", "/").rsplit("/", 1)[-1].lower()
             if name.endswith(".exe") and name not in WINE_SERVICES:
-                names.append(name)
-        return names
+                found.append((int(entry.name), name))
+        return found
+
+    def programs(self):
+        """The image names of the Windows programs running in this prefix, Wine's own services left out."""
+        return [name for _, name in self.processes()]
+
+    def kill_at_once(self, image_name):
+        """Ends every process of that image at once, as a power cut or the task manager would: no code of
+        the program runs any more."""
+        for pid, name in self.processes():
+            if name == image_name.lower():
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
 
     def wait_idle(self, timeout=120):
         """Waits until no program runs in the prefix but Wine's own services: whatever a test started has

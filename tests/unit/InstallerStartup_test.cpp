@@ -35,13 +35,14 @@ TEST(InstallerStartup, RunModeAndAfterInstallPrecedence) {
     }
 }
 
-TEST(InstallerStartup, HelpTextHasEighteenPiecesSeparatedByCarriageReturns) {
+TEST(InstallerStartup, HelpTextHasNineteenPiecesSeparatedByCarriageReturns) {
     const auto pieces = Core::Split(HelpText, L'\r');
-    ASSERT_EQ(pieces.size(), 18u);
+    ASSERT_EQ(pieces.size(), 19u);
     EXPECT_EQ(pieces[0], L"Avalabile Parameters:");
     EXPECT_EQ(pieces[1], L"");
     EXPECT_EQ(pieces[16], L"-option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value");
-    EXPECT_EQ(pieces[17], L"");
+    EXPECT_EQ(pieces[17], L"-log <FILE> -- Append a log of the run to a file");
+    EXPECT_EQ(pieces[18], L"");
     EXPECT_EQ(HelpText.find(L'\n'), std::wstring::npos);
 }
 
