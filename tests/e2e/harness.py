@@ -208,7 +208,8 @@ class Prefix:
         self.wine("reg", "delete", key, "/f")
 
     def processes(self):
-        """(Unix PID, image name) of the Windows programs running in this prefix, Wine's own services left out."""
+        """(Unix PID, image name, Windows path of the program) of the Windows programs running in this
+        prefix, Wine's own services left out."""
         found = []
         for entry in Path("/proc").iterdir():
             if not entry.name.isdigit():
@@ -222,17 +223,17 @@ class Prefix:
                 continue
             name = command.replace("\\", "/").rsplit("/", 1)[-1].lower()
             if name.endswith(".exe") and name not in WINE_SERVICES:
-                found.append((int(entry.name), name))
+                found.append((int(entry.name), name, command))
         return found
 
     def programs(self):
         """The image names of the Windows programs running in this prefix, Wine's own services left out."""
-        return [name for _, name in self.processes()]
+        return [name for _, name, _ in self.processes()]
 
     def kill_at_once(self, image_name):
         """Ends every process of that image at once, as a power cut or the task manager would: no code of
         the program runs any more."""
-        for pid, name in self.processes():
+        for pid, name, _ in self.processes():
             if name == image_name.lower():
                 try:
                     os.kill(pid, signal.SIGKILL)

@@ -2,7 +2,6 @@
 gone with the copy; a copy in a folder that others can change refuses to run."""
 import shutil
 import unittest
-from pathlib import Path
 
 from harness import (INSTALLER, MACHINE_RECORD, UNINSTALLER, USER_RECORD, WineTestCase)
 
@@ -12,19 +11,7 @@ REFUSAL = "The uninstaller's temporary copy runs only from a folder that no othe
 
 def copy_processes(prefix):
     """The Windows paths of the running "uninstaller_temp.exe" processes of the prefix."""
-    paths = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            if f"WINEPREFIX={prefix.path}".encode() not in (entry / "environ").read_bytes().split(b"\0"):
-                continue
-            command = (entry / "cmdline").read_bytes().split(b"\0")[0].decode("utf-8", "replace")
-        except OSError:
-            continue
-        if command.lower().endswith("\\uninstaller_temp.exe"):
-            paths.append(command)
-    return paths
+    return [command for _, name, command in prefix.processes() if name == "uninstaller_temp.exe"]
 
 
 class CopyFolder(WineTestCase):
