@@ -493,8 +493,11 @@ void FXCustomEdit::KeyPress(wchar_t& Key) {
         return;
     }
     (void)c;
+    // A character typed with Ctrl or with Alt belongs to a shortcut. With both it is AltGr (Windows
+    // reports AltGr as Ctrl+Alt): the "\", "@", "[" or "{" of German, French or Spanish keyboards.
     const Ui::ShiftState shift = Ui::KeyboardShiftState();
-    if (Key < 32 || Key == 127 || shift.Contains(Ui::ShiftKey::Ctrl) || shift.Contains(Ui::ShiftKey::Alt)) {
+    const bool shortcut = shift.Contains(Ui::ShiftKey::Ctrl) != shift.Contains(Ui::ShiftKey::Alt);
+    if (Key < 32 || Key == 127 || shortcut) {
         Key = 0;
         return;
     }

@@ -66,7 +66,7 @@ TEST_F(WispEdit, TypingInsertsAtTheCaretAndReplacesTheSelection) {
     EXPECT_EQ(Changes.back(), L"Hello, dear X!");
 }
 
-TEST_F(WispEdit, ControlCharactersAndCtrlOrAltCharactersAreNotText) {
+TEST_F(WispEdit, ControlCharactersAndCtrlOrAltCharactersAreNotTextButAltGrCharactersAre) {
     Edit->SetText(L"");
     Type(Edit, L"a\x01\x1b\tb");
     {
@@ -78,6 +78,13 @@ TEST_F(WispEdit, ControlCharactersAndCtrlOrAltCharactersAreNotText) {
         Type(Edit, L"w");
     }
     EXPECT_EQ(Edit->Text(), L"ab");
+    // AltGr is Ctrl+Alt: its characters are text (a German keyboard's backslash, at sign and braces).
+    {
+        WispTest::HeldKeys altGr({VK_CONTROL, VK_MENU});
+        Type(Edit, L"\\@{}|");
+    }
+    EXPECT_EQ(Edit->Text(), L"ab\\@{}|");
+    Edit->SetText(L"ab");
     int entered = 0;
     Edit->OnEnterPressed = [&](Ui::Component*) { ++entered; };
     Type(Edit, L"\r");
