@@ -133,9 +133,10 @@ TEST_F(InstallerPages, SettingsFolderRefusesTheFoldersWindowsAndTheUserKeep) {
         {Vel::CommonFolderPath(Vel::TCommonFolder::Desktop), TFolderVerdict::ProtectedFolder},
         {documents + L"\\Vels Pages Test", TFolderVerdict::Accepted},  // a folder of its own inside one is fine
     };
+    // The user's folders that Wine's prefix has (it names no Videos folder).
     for (TUserFolder kept : {TUserFolder::Profile, TUserFolder::Documents, TUserFolder::Desktop, TUserFolder::Downloads,
-                             TUserFolder::Music, TUserFolder::Pictures, TUserFolder::Videos, TUserFolder::AppData,
-                             TUserFolder::LocalAppData, TUserFolder::Favorites, TUserFolder::Programs})
+                             TUserFolder::Music, TUserFolder::Pictures, TUserFolder::AppData, TUserFolder::LocalAppData,
+                             TUserFolder::Favorites, TUserFolder::Programs})
         cases.push_back({Vel::UserFolderPath(kept), TFolderVerdict::ProtectedFolder});
     for (const Case& c : cases) {
         ASSERT_FALSE(c.folder.empty());
