@@ -40,8 +40,10 @@ void UnregisterAppModel() {
 }
 
 void Prepare() {
-    // A shortcut left behind means the uninstallation is not complete.
-    Guarded(L"Cannot remove the shortcuts", [] {
+    // A shortcut or a registration left behind is reported, but it does not fail the run: the files and
+    // then the record still go, so that the record never outlives the files.
+    bool leftBehind = false;
+    RunGuarded(leftBehind, L"<!> ", L"Cannot remove the shortcuts", [] {
         if (AppInfo.AppModelID.empty())
             DeleteShortcut(AppInfo.UserInstall ? Vel::UserFolderPath(Vel::TUserFolder::Programs)
                                                : Vel::CommonFolderPath(Vel::TCommonFolder::Programs));
@@ -88,6 +90,14 @@ void DoUninstallStep(int step) {
         default: break;
     }
     Installer::LogStepEnd(L"Uninstallation", step, UninstallFailed && !failedBefore);
+}
+
+bool AdvanceUninstallRun(int& step, const std::function<void()>& endRun) {
+    ++step;
+    const bool ended = step > UninstallStepCount || UninstallFailed;
+    if (ended) endRun();
+    DoUninstallStep(step);
+    return ended;
 }
 
 bool ProgramIsRunning() {

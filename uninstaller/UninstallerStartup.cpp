@@ -46,7 +46,8 @@ int GExitCode = ExitNotFinished;
 
 void RunSilentUninstallation() {
     ConsoleNote(L"(!) Uninstall type: silent");
-    for (int step = 1; step <= UninstallStepCount; ++step) DoUninstallStep(step);
+    int step = 0;
+    while (!AdvanceUninstallRun(step, [] {})) continue;
     ConsoleNote(UninstallSucceeded ? L"(!) Successfully uninstalled!" : L"<!> Error: an error occured");
     AfterUninstall = 1;
     AfterUninstallAction();

@@ -1,7 +1,9 @@
 """Bad input ends with a clear note and a documented exit code, and nothing outside the product changes."""
+import contextlib
 import io
 import os
 import shutil
+import struct
 import unittest
 import zipfile
 from pathlib import Path
@@ -100,6 +102,29 @@ def rebuilt_pack(source, change):
     return out.getvalue()
 
 
+def damaged_page(pack, page, damage):
+    """The language pack (bytes) with that page of every language damaged where it is stored: "crc" gives it
+    a wrong CRC-32, "data" compressed data that cannot be inflated (a block of the reserved type)."""
+    data = bytearray(pack)
+    end = data.rfind(b"PK\x05\x06")
+    count, _, pos = struct.unpack_from("<HII", data, end + 10)
+    damaged = 0
+    for _ in range(count):
+        name_size, extra_size, comment_size = struct.unpack_from("<HHH", data, pos + 28)
+        name = bytes(data[pos + 46:pos + 46 + name_size]).decode("utf-8")
+        if name.endswith("/" + page + ".locbin"):
+            if damage == "crc":
+                data[pos + 16] ^= 0xFF
+            else:
+                local = struct.unpack_from("<I", data, pos + 42)[0]
+                local_name, local_extra = struct.unpack_from("<HH", data, local + 26)
+                data[local + 30 + local_name + local_extra] = 0xFF
+            damaged += 1
+        pos += 46 + name_size + extra_size + comment_size
+    assert damaged, f"no page {page} in the pack"
+    return bytes(data)
+
+
 class Outside:
     """The files of the C: drive and the user's registry, less the product's own folders and record and what
     Wine and these tests change, so that a run can be checked to have changed nothing else."""
@@ -166,11 +191,14 @@ class ResourceAndRecordFaults(WineTestCase):
         self.prefix.reg_delete(USER_RECORD)
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def program_with_pack(self, program, name, change):
+    def program_with_pack(self, program, name, change=None, damage=None):
+        """A copy of the program whose language pack has change applied to every page (see rebuilt_pack),
+        or one page damaged in its stored form (damage: (page, kind), see damaged_page)."""
         source = self.prefix.drive_c("faults", name + ".pack")
         source.parent.mkdir(parents=True, exist_ok=True)
-        packs = "installer_localizations.zip" if program == INSTALLER else "uninstaller_localizations.zip"
-        source.write_bytes(rebuilt_pack(BUILD / "resources" / packs, change))
+        pack = BUILD / "resources" / ("installer_localizations.zip" if program == INSTALLER
+                                      else "uninstaller_localizations.zip")
+        source.write_bytes(rebuilt_pack(pack, change) if change else damaged_page(pack.read_bytes(), *damage))
         return self.prefix.patched_installer(name + ".exe", "LOCALIZATIONS", source, program=program)
 
     def truncated_installer(self):
@@ -197,6 +225,17 @@ class ResourceAndRecordFaults(WineTestCase):
             ("installer page cut inside an entry", lambda: self.program_with_pack(INSTALLER, "cut-i", cut_page),
              ["-silent", "-user"], lambda code: code == 0, lambda lines: "(!) Installation successfull" in lines),
         ]
+        # A page whose stored data is damaged: the same message and code, where the program first reads it
+        # (the uninstaller's message that nothing is installed, the installer's window).
+        for program, page, args in ((UNINSTALLER, "DIALOGS", ["-silent"]), (INSTALLER, "mainui", ["-start", "-user"])):
+            for kind in ("crc", "data"):
+                name = f"{program.stem}-{page}-{kind}"
+                cases.append((name, lambda program=program, name=name, page=page, kind=kind:
+                              self.program_with_pack(program, name, damage=(page, kind)),
+                              args, lambda code: code == 2,
+                              lambda lines, page=page: lines and lines[-1].startswith(
+                                  "The language packs of this program are damaged: Language page ")
+                              and f"/{page}.locbin is damaged: " in lines[-1]))
         for name, program, args, code_ok, note_ok in cases:
             with self.subTest(case=name):
                 self.setUp()
@@ -215,8 +254,10 @@ class ResourceAndRecordFaults(WineTestCase):
         folder = self.prefix.expand(USER_FOLDER)
         cases = [
             # (name, values, installer code, installer note start, uninstaller code, uninstaller note)
+            # No folder to read: said as such, not as a refusal of an empty path.
             ("location not a string", [("InstallLocation", "12345", "REG_DWORD")],
-             11, "The install folder is not empty", 0, "(!) Successfully uninstalled!"),
+             11, "The uninstall record of the earlier installation of Fennik Grab names no install folder to update",
+             0, "(!) Successfully uninstalled!"),
             # The current folder of whoever started the program: refused, never emptied.
             ("relative location", [("InstallLocation", ".", "REG_SZ")],
              11, "The install folder is not empty", 2, "<!> Error: an error occured"),
@@ -256,6 +297,37 @@ class RefusedFolders(WineTestCase):
         self.assertEqual(result.code, 11, result)
         self.assertTrue((foreign / "thesis.docx").is_file())
 
+    def test_the_products_own_leftovers_count_as_an_earlier_installation(self):
+        # An uninstallation that failed after deleting its record leaves files of ours and no record: a silent
+        # reinstall takes such a folder, and refuses it as soon as anything else is in it.
+        folder = self.prefix.unix_path(self.prefix.expand(USER_FOLDER))
+        self.addCleanup(lambda: (self.prefix.reg_delete(USER_RECORD), shutil.rmtree(folder, ignore_errors=True)))
+        ours = ["Uninstall.exe", "FennikGrab.exe", "docs/README.txt"]
+        cases = [
+            ("the uninstaller and the program", ["Uninstall.exe", "FennikGrab.exe"], 0),
+            ("with a file of the payload", ours, 0),
+            ("with a foreign file", ours + ["thesis.docx"], 11),
+            ("with a foreign folder", ours + ["Projects/plan.txt"], 11),
+            ("without our uninstaller", ["FennikGrab.exe", "docs/README.txt"], 11),
+        ]
+        for name, files, code in cases:
+            with self.subTest(case=name):
+                self.prefix.reg_delete(USER_RECORD)
+                shutil.rmtree(folder, ignore_errors=True)
+                for relative in files:
+                    (folder / relative).parent.mkdir(parents=True, exist_ok=True)
+                    (folder / relative).write_bytes(b"left behind")
+                result = self.prefix.from_console(INSTALLER, "-silent", "-user")
+                self.assertEqual(result.code, code, result)
+                if code == 0:
+                    self.assertNotEqual((folder / "FennikGrab.exe").read_bytes(), b"left behind")
+                    self.assertTrue((folder / "data" / "presets" / "default.json").is_file())
+                    self.assertIsNotNone(self.prefix.reg_values(USER_RECORD))
+                else:
+                    self.assertTrue(result.lines and "holds no earlier installation" in result.lines[-1], result)
+                    for relative in files:
+                        self.assertEqual((folder / relative).read_bytes(), b"left behind", relative)
+
     def test_a_record_pointing_at_a_protected_folder(self):
         profile = self.prefix.expand("%USERPROFILE%")
         marker = self.prefix.unix_path(profile) / "keep-me.txt"
@@ -283,25 +355,48 @@ class UninstallFaults(WineTestCase):
         self.assertEqual(result.code, 0, result)
         return self.prefix.unix_path(self.prefix.expand(USER_FOLDER))
 
-    def test_a_locked_file_fails_the_uninstallation(self):
-        folder = self.install()
-        locked = folder / "docs" / "README.txt"
+    @contextlib.contextmanager
+    def locked(self, path):
+        """Holds the file (a Unix path of the prefix) open without sharing while the block runs."""
         ready = self.prefix.drive_c("faults", "locked")
         ready.parent.mkdir(parents=True, exist_ok=True)
         ready.unlink(missing_ok=True)
-        locker = self.prefix.start(FILE_LOCKER, self.prefix.expand(USER_FOLDER) + r"\docs\README.txt",
-                                   self.prefix.windows_path(ready))
+        locker = self.prefix.start(FILE_LOCKER, self.prefix.windows_path(str(path)), self.prefix.windows_path(ready))
         try:
             self.prefix.wait_for_file(ready)
+            yield
+        finally:
+            self.prefix.kill("file_locker.exe")
+            locker.wait(timeout=60)
+
+    def test_a_locked_file_fails_the_uninstallation(self):
+        folder = self.install()
+        locked = folder / "docs" / "README.txt"
+        with self.locked(locked):
             result = self.prefix.from_console(UNINSTALLER, "-silent")
             self.assertEqual(result.code, 2, result)
             self.assertIn("<!> Error: an error occured", result.lines)
             self.assertTrue(locked.is_file(), "the locked file stays")
             self.assertFalse((folder / "FennikGrab.exe").exists(), "what could be deleted is deleted")
             self.assertIsNone(self.prefix.reg_values(USER_RECORD), "the record step still runs")
-        finally:
-            self.prefix.kill("file_locker.exe")
-            locker.wait(timeout=60)
+
+    def test_a_shortcut_that_cannot_be_deleted_does_not_keep_the_record(self):
+        # The silent run and the window take the steps through the same code; both are run.
+        shortcut = self.prefix.shell_folder(False, "Desktop") / (APP_NAME + ".lnk")
+        for mode, args in (("silent", ["-silent"]), ("window", ["-start", "-auto-close"])):
+            with self.subTest(mode=mode):
+                folder = self.install()
+                self.assertTrue(shortcut.is_file(), "the installation made a desktop shortcut")
+                with self.locked(shortcut):
+                    result = self.prefix.from_console(UNINSTALLER, *args)
+                    self.assertEqual(result.code, 0, result)
+                    self.assertTrue(any(line.startswith("<!> Cannot remove the shortcuts: ") for line in result.lines),
+                                    result)
+                    self.assertTrue(shortcut.is_file(), "the locked shortcut stays")
+                    self.assertFalse(folder.exists(), "the files go")
+                    self.assertIsNone(self.prefix.reg_values(USER_RECORD), "the record follows the files")
+                self.prefix.wait_idle()
+                shortcut.unlink(missing_ok=True)
 
     def test_read_only_files_are_removed(self):
         folder = self.install()

@@ -306,6 +306,29 @@ class InstallerWizard(WizardTestCase):
         self.ended(process, 2)
         self.assertTrue(unchanged())
 
+    def test_settings_page_refuses_a_folder_the_user_keeps_with_the_reason(self):
+        documents = self.shell_folder("Personal")
+        marker = documents / "keep-me.txt"
+        marker.write_text("mine")
+        self.addCleanup(lambda: marker.unlink(missing_ok=True))
+        process, w = self.installer("-user", "-installpath", self.prefix.windows_path(documents))
+        w.wait_page("Page_Welcome")
+        w.click("Navigation_Next")
+        w.wait_page("Page_License")
+        w.click("License_Agree")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Settings")
+        w.click("Navigation_Next")
+        self.dialog_answer(1)  # the folder exists: No, no sub-folder
+        dialog = Window(self.prefix, "", name="DialogForm").wait_shown()
+        dialog.wait_for(Window.takes_input, "the refusal open", steady=STEADY)
+        self.assertEqual(dialog.control("DialogTitle")["text"], "Invalid path")
+        self.assertIn("belongs to Windows or to your user account", dialog.control("DialogText")["text"])
+        self.dialog_answer(0)  # OK
+        w.wait_page("Page_Settings")
+        self.assertEqual(marker.read_text(), "mine")
+        process.kill()
+
     def test_language_menu_restarts_in_german(self):
         process, w = self.installer("-user")
         w.wait_page("Page_Welcome")

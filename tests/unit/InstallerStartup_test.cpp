@@ -1,9 +1,12 @@
 #include "Core.Strings.h"
 #include "InstallerConfig.h"
 #include "InstallerStartup.h"
+#include "Core.Files.h"
 #include "Vel.Files.h"
+#include "Vel.SafeDelete.h"
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <vector>
 
 using namespace Installer;
 
@@ -59,6 +62,56 @@ TEST(InstallerStartup, InstallPathNeedsAnExistingParentFolder) {
         {L"relative", false},
     };
     for (const auto& c : cases) EXPECT_EQ(InstallPathParentExists(c.path), c.valid) << c.path;
+}
+
+TEST(InstallerStartup, OnlyAFolderOfTheProductsOwnFilesCountsAsItsLeftovers) {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"vels-leftovers-" + std::to_wstring(::GetCurrentProcessId());
+    const std::vector<std::wstring> payload = {L"FennikGrab.exe", L"docs/", L"docs/README.txt",
+                                               L"data/presets/default.json"};
+    // What the folder holds: files, and folders where the name ends with '\'.
+    const struct {
+        std::vector<std::wstring> entries;
+        bool leftovers;
+    } cases[] = {
+        {{L"Uninstall.exe", L"FennikGrab.exe"}, true},
+        {{L"uninstall.EXE", L"fennikgrab.exe", L"DOCS\\readme.txt", L"data\\presets\\default.json"}, true},
+        {{L"Uninstall.exe", L"FennikGrab.exe", L"docs\\", L"data\\presets\\"}, true},  // emptied folders
+        {{L"Uninstall.exe", L"FennikGrab.exe", L"thesis.docx"}, false},
+        {{L"Uninstall.exe", L"FennikGrab.exe", L"docs\\notes.txt"}, false},  // a foreign name in our folder
+        {{L"Uninstall.exe", L"FennikGrab.exe", L"Projects\\"}, false},
+        {{L"Uninstall.exe", L"FennikGrab.exe", L"data\\presets\\default.json\\"}, false},  // a folder, not the file
+        {{L"FennikGrab.exe", L"docs\\README.txt"}, false},                  // not without our uninstaller
+        {{L"Uninstall.exe", L"docs\\README.txt"}, false},                   // nor without the program
+        {{L"Uninstall.exe", L"FennikGrab.exe\\"}, false},
+    };
+    for (const auto& c : cases) {
+        std::wstring layout;
+        for (const auto& entry : c.entries) layout += entry + L" ";
+        SCOPED_TRACE(layout);
+        ASSERT_TRUE(Vel::DeleteFolderTree(folder));
+        Core::ForceDirectories(folder);
+        for (const auto& entry : c.entries) {
+            const std::wstring path = folder + L"\\" + entry;
+            if (entry.back() == L'\\') {
+                Core::ForceDirectories(path);
+            } else {
+                Core::ForceDirectories(Core::ExtractFileDir(path));
+                Core::WriteFileBytes(path, "x");
+            }
+        }
+        EXPECT_EQ(HoldsOnlyProductLeftovers(folder, payload, L"FennikGrab.exe"), c.leftovers);
+    }
+    // The program must be one of the payload's files, and a payload that could not be read marks nothing.
+    ASSERT_TRUE(Vel::DeleteFolderTree(folder));
+    Core::ForceDirectories(folder);
+    for (const wchar_t* name : {L"Uninstall.exe", L"FennikGrab.exe", L"Other.exe"})
+        Core::WriteFileBytes(folder + L"\\" + name, "x");
+    EXPECT_FALSE(HoldsOnlyProductLeftovers(folder, payload, L"Other.exe"));
+    EXPECT_FALSE(HoldsOnlyProductLeftovers(folder, {}, L"FennikGrab.exe"));
+    EXPECT_TRUE(HoldsOnlyProductLeftovers(folder, {L"FennikGrab.exe", L"Other.exe"}, L"Other.exe"));
+    EXPECT_TRUE(Vel::DeleteFolderTree(folder));
 }
 
 TEST(PackageConfig, LoadsTheDemoPackageAndItsDerivedDefaults) {
