@@ -122,8 +122,8 @@ std::vector<std::wstring> PayloadEntryNames() {
     std::vector<std::wstring> names;
     try {
         const std::string_view bytes = Core::ResourceBytes(L"program");
-        for (const auto& entry : Core::ZipReader::FromMemory(bytes.data(), bytes.size()).Entries())
-            names.push_back(entry.Name);
+        const Core::ZipReader payload = Core::ZipReader::FromMemory(bytes.data(), bytes.size());
+        for (const auto& entry : payload.Entries()) names.push_back(entry.Name);
     } catch (const Core::Exception&) {
         // Nothing can then be recognised as ours.
     }
