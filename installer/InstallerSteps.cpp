@@ -99,8 +99,8 @@ std::wstring Megabytes(uint64_t bytes) { return std::to_wstring((bytes + (1 << 2
 void CheckFreeSpace() {
     const std::string_view payload = Core::ResourceBytes(L"program");
     uint64_t needed = SpaceMargin;
-    for (const Core::ZipEntry& entry : Core::ZipReader::FromMemory(payload.data(), payload.size()).Entries())
-        needed += entry.Size;
+    const Core::ZipReader reader = Core::ZipReader::FromMemory(payload.data(), payload.size());
+    for (const Core::ZipEntry& entry : reader.Entries()) needed += entry.Size;
     const std::wstring target = ExistingAncestor(Setup.InstallPath);
     const std::wstring volume = VolumeOf(target);
     if (!volume.empty() && Core::SameText(volume, VolumeOf(ExistingAncestor(WorkFolder())))) needed += payload.size();
