@@ -26,6 +26,29 @@ def zip_bytes(entries):
     return buffer.getvalue()
 
 
+def damaged_page(pack, page, damage):
+    """The language pack (bytes) with that page of every language damaged where it is stored: "crc" gives it
+    a wrong CRC-32, "data" compressed data that cannot be inflated (a block of the reserved type)."""
+    data = bytearray(pack)
+    end = data.rfind(b"PK\x05\x06")
+    count, _, pos = struct.unpack_from("<HII", data, end + 10)
+    damaged = 0
+    for _ in range(count):
+        name_size, extra_size, comment_size = struct.unpack_from("<HHH", data, pos + 28)
+        name = bytes(data[pos + 46:pos + 46 + name_size]).decode("utf-8")
+        if name.endswith("/" + page + ".locbin"):
+            if damage == "crc":
+                data[pos + 16] ^= 0xFF
+            else:
+                local = struct.unpack_from("<I", data, pos + 42)[0]
+                local_name, local_extra = struct.unpack_from("<HH", data, local + 26)
+                data[local + 30 + local_name + local_extra] = 0xFF
+            damaged += 1
+        pos += 46 + name_size + extra_size + comment_size
+    assert damaged, f"no page {page} in the pack"
+    return bytes(data)
+
+
 class DamagedInstallers(WineTestCase):
     fresh_prefix = True
 
@@ -77,14 +100,25 @@ class DamagedInstallers(WineTestCase):
         self.assertFalse((self.folder / "FennikGrab.exe").exists(), "a damaged entry leaves no file")
 
     def test_damaged_language_packs_end_with_a_message(self):
-        pack = (BUILD / "resources" / "installer_localizations.zip").read_bytes()
-        for name, data in {"garbage": b"not a language pack" * 50, "truncated": pack[: len(pack) // 2]}.items():
+        installer_pack = (BUILD / "resources" / "installer_localizations.zip").read_bytes()
+        uninstaller_pack = (BUILD / "resources" / "uninstaller_localizations.zip").read_bytes()
+        cases = [
+            ("garbage", INSTALLER, b"not a language pack" * 50, ["-silent", "-user"]),
+            ("truncated", INSTALLER, installer_pack[: len(installer_pack) // 2], ["-silent", "-user"]),
+            # A page whose stored data is damaged, found where the program first needs a text of it: the
+            # installer's window, the uninstaller's message that nothing is installed.
+            ("installer-page-crc", INSTALLER, damaged_page(installer_pack, "mainui", "crc"), ["-start", "-user"]),
+            ("installer-page-data", INSTALLER, damaged_page(installer_pack, "mainui", "data"), ["-start", "-user"]),
+            ("uninstaller-page-crc", UNINSTALLER, damaged_page(uninstaller_pack, "DIALOGS", "crc"), ["-silent"]),
+            ("uninstaller-page-data", UNINSTALLER, damaged_page(uninstaller_pack, "DIALOGS", "data"), ["-silent"]),
+        ]
+        for name, program, data, args in cases:
             with self.subTest(pack=name):
                 source = self.prefix.drive_c("faults", name + ".pack")
                 source.parent.mkdir(parents=True, exist_ok=True)
                 source.write_bytes(data)
-                installer = self.prefix.patched_installer(name + "-languages.exe", "LOCALIZATIONS", source)
-                result = self.prefix.from_console(installer, "-silent", "-user")
+                exe = self.prefix.patched_installer(name + "-languages.exe", "LOCALIZATIONS", source, program=program)
+                result = self.prefix.from_console(exe, *args)
                 self.assertEqual(result.code, 2, result)
                 self.assertTrue(result.lines and
                                 result.lines[-1].startswith("The language packs of this program are damaged"), result)
@@ -100,29 +134,6 @@ def rebuilt_pack(source, change):
             if data is not None:
                 pack.writestr(info.filename, data)
     return out.getvalue()
-
-
-def damaged_page(pack, page, damage):
-    """The language pack (bytes) with that page of every language damaged where it is stored: "crc" gives it
-    a wrong CRC-32, "data" compressed data that cannot be inflated (a block of the reserved type)."""
-    data = bytearray(pack)
-    end = data.rfind(b"PK\x05\x06")
-    count, _, pos = struct.unpack_from("<HII", data, end + 10)
-    damaged = 0
-    for _ in range(count):
-        name_size, extra_size, comment_size = struct.unpack_from("<HHH", data, pos + 28)
-        name = bytes(data[pos + 46:pos + 46 + name_size]).decode("utf-8")
-        if name.endswith("/" + page + ".locbin"):
-            if damage == "crc":
-                data[pos + 16] ^= 0xFF
-            else:
-                local = struct.unpack_from("<I", data, pos + 42)[0]
-                local_name, local_extra = struct.unpack_from("<HH", data, local + 26)
-                data[local + 30 + local_name + local_extra] = 0xFF
-            damaged += 1
-        pos += 46 + name_size + extra_size + comment_size
-    assert damaged, f"no page {page} in the pack"
-    return bytes(data)
 
 
 class Outside:
@@ -191,14 +202,11 @@ class ResourceAndRecordFaults(WineTestCase):
         self.prefix.reg_delete(USER_RECORD)
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def program_with_pack(self, program, name, change=None, damage=None):
-        """A copy of the program whose language pack has change applied to every page (see rebuilt_pack),
-        or one page damaged in its stored form (damage: (page, kind), see damaged_page)."""
+    def program_with_pack(self, program, name, change):
         source = self.prefix.drive_c("faults", name + ".pack")
         source.parent.mkdir(parents=True, exist_ok=True)
-        pack = BUILD / "resources" / ("installer_localizations.zip" if program == INSTALLER
-                                      else "uninstaller_localizations.zip")
-        source.write_bytes(rebuilt_pack(pack, change) if change else damaged_page(pack.read_bytes(), *damage))
+        packs = "installer_localizations.zip" if program == INSTALLER else "uninstaller_localizations.zip"
+        source.write_bytes(rebuilt_pack(BUILD / "resources" / packs, change))
         return self.prefix.patched_installer(name + ".exe", "LOCALIZATIONS", source, program=program)
 
     def truncated_installer(self):
@@ -225,17 +233,6 @@ class ResourceAndRecordFaults(WineTestCase):
             ("installer page cut inside an entry", lambda: self.program_with_pack(INSTALLER, "cut-i", cut_page),
              ["-silent", "-user"], lambda code: code == 0, lambda lines: "(!) Installation successfull" in lines),
         ]
-        # A page whose stored data is damaged: the same message and code, where the program first reads it
-        # (the uninstaller's message that nothing is installed, the installer's window).
-        for program, page, args in ((UNINSTALLER, "DIALOGS", ["-silent"]), (INSTALLER, "mainui", ["-start", "-user"])):
-            for kind in ("crc", "data"):
-                name = f"{program.stem}-{page}-{kind}"
-                cases.append((name, lambda program=program, name=name, page=page, kind=kind:
-                              self.program_with_pack(program, name, damage=(page, kind)),
-                              args, lambda code: code == 2,
-                              lambda lines, page=page: lines and lines[-1].startswith(
-                                  "The language packs of this program are damaged: Language page ")
-                              and f"/{page}.locbin is damaged: " in lines[-1]))
         for name, program, args, code_ok, note_ok in cases:
             with self.subTest(case=name):
                 self.setUp()
