@@ -121,17 +121,21 @@ std::string ReadFileBytes(const std::wstring& path) {
     return bytes;
 }
 
-void WriteFileBytes(const std::wstring& path, std::string_view bytes) {
-    unique_file file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw EInOutError(::GetLastError(), L"Cannot create " + path);
+void WriteAllBytes(void* file, std::string_view bytes, const std::wstring& path) {
     size_t done = 0;
     while (done < bytes.size()) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-        if (!::WriteFile(file.Get(), bytes.data() + done, chunk, &written, nullptr))
+        if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr))
             throw EInOutError(::GetLastError(), L"Cannot write " + path);
         done += written;
     }
+}
+
+void WriteFileBytes(const std::wstring& path, std::string_view bytes) {
+    unique_file file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw EInOutError(::GetLastError(), L"Cannot create " + path);
+    WriteAllBytes(file.Get(), bytes, path);
 }
 
 }  // namespace Core

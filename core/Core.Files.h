@@ -36,5 +36,7 @@ std::wstring TempFolder();
 // Reads or writes a whole file (throws EInOutError on failure).
 std::string ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, std::string_view bytes);
+// Writes all bytes at the position of an open file; path names it in the error. Throws EInOutError.
+void WriteAllBytes(void* file, std::string_view bytes, const std::wstring& path);
 
 }  // namespace Core

@@ -207,23 +207,31 @@ ZipReader ZipReader::FromMemory(const void* data, size_t size) {
 }
 
 ZipReader ZipReader::FromFile(const std::wstring& path) {
-    ZipReader reader;
-    reader.FOrigin = path;
     // No write sharing: the file cannot shrink under the mapping.
-    reader.FFile.Reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!reader.FFile) {
+    unique_file file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) {
         const DWORD error = ::GetLastError();
         throw EInOutError(error, L"Cannot open " + path + L": " + SysErrorMessage(error));
     }
+    return FromHandle(file.Get(), path);
+}
+
+ZipReader ZipReader::FromHandle(HANDLE file, const std::wstring& origin) {
+    ZipReader reader;
+    reader.FOrigin = origin;
+    HANDLE own = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), file, ::GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        throw EInOutError(::GetLastError(), L"Cannot open " + origin);
+    reader.FFile.Reset(own);
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(reader.FFile.Get(), &size)) throw EInOutError(::GetLastError(), L"Cannot read " + path);
+    if (!::GetFileSizeEx(reader.FFile.Get(), &size)) throw EInOutError(::GetLastError(), L"Cannot read " + origin);
     if (size.QuadPart > 0) {
         // An empty file cannot be mapped; it fails below as "not a zip archive".
         unique_handle mapping(::CreateFileMappingW(reader.FFile.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-        if (!mapping) throw EInOutError(::GetLastError(), L"Cannot map " + path);
+        if (!mapping) throw EInOutError(::GetLastError(), L"Cannot map " + origin);
         reader.FView.Reset(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
-        if (!reader.FView) throw EInOutError(::GetLastError(), L"Cannot map " + path);
+        if (!reader.FView) throw EInOutError(::GetLastError(), L"Cannot map " + origin);
         reader.FData = static_cast<const uint8_t*>(reader.FView.Get());
         reader.FSize = static_cast<size_t>(size.QuadPart);
     }

@@ -67,6 +67,9 @@ public:
     static ZipReader FromMemory(const void* data, size_t size);
     // The archive in a file, memory-mapped read-only (the mapping is owned by the reader).
     static ZipReader FromFile(const std::wstring& path);
+    // The archive in a file already open for reading, mapped the same way; the reader keeps a handle of
+    // its own, so the caller's may be closed. Origin names the file in messages.
+    static ZipReader FromHandle(HANDLE file, const std::wstring& origin);
 
     const std::vector<ZipEntry>& Entries() const { return FEntries; }
     int IndexOf(std::wstring_view name) const;      // exact name, -1 if none

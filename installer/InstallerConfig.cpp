@@ -1,4 +1,5 @@
 #include "InstallerConfig.h"
+#include "InstallerTransaction.h"
 #include "Core.Files.h"
 #include "Core.Strings.h"
 #include "InstallerStartup.h"
@@ -62,6 +63,8 @@ void CheckPreviousInstall() {
 
     // An update goes into the recorded folder, whatever kind is chosen later.
     Setup.InstallPath = PreviousInstall.InstallPath;
+    // An update killed in the middle may have left the installed version moved aside: back in place first.
+    RecoverInterruptedInstall(Setup.InstallPath);
     Setup.InstallPathAll = PreviousInstall.InstallPath;
     Setup.InstallPathUser = PreviousInstall.InstallPath;
     if (Core::DirectoryExists(Setup.InstallPath)) Setup.AllowCustomPath = false;

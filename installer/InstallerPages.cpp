@@ -4,6 +4,7 @@
 #include "Core.Strings.h"
 #include "InstallerConfig.h"
 #include "Vel.Files.h"
+#include "Vel.SafeDelete.h"
 #include <windows.h>
 #include <shlwapi.h>
 
@@ -59,6 +60,8 @@ TFolderVerdict CheckSettingsFolder(const std::wstring& Folder, bool Elevated) {
     const std::wstring parent = Core::ExtractFileDir(Core::ExcludeTrailingPathDelimiter(Folder));
     if (parent.empty() || parent.size() >= Core::ExcludeTrailingPathDelimiter(Folder).size())
         return TFolderVerdict::Invalid;  // a drive root has no parent to install below
+    // The installation empties its folder first, which is never done to these.
+    if (Vel::IsProtectedFolder(Folder)) return TFolderVerdict::ProtectedFolder;
     if (!Core::DirectoryExists(parent)) {
         try {
             Core::ForceDirectories(parent);
@@ -76,6 +79,8 @@ const wchar_t* VerdictTextKey(TFolderVerdict Verdict) {
             return L"cantinstall_txt_adminrequired";
         case TFolderVerdict::WindowsFolder:
             return L"cantinstall_txt_windowswillnotlikethat";
+        case TFolderVerdict::ProtectedFolder:
+            return L"cantinstall_txt_protectedfolder";
         default:
             return L"cantinstall_txt_invalid";
     }

@@ -35,10 +35,12 @@ struct TPageButtons {
 TPageButtons ButtonsOfPage(uint8_t Page);
 
 // The settings page's verdict on a folder typed by the user.
-enum class TFolderVerdict { Accepted, Invalid, AdminRequired, WindowsFolder };
+enum class TFolderVerdict { Accepted, Invalid, AdminRequired, WindowsFolder, ProtectedFolder };
 // A relative folder is refused; Program Files (without rights) and the Windows folder are refused by
-// name; then missing parent folders are created (a parent that cannot be made refuses). Elevated tells
-// whether this copy has administrator rights.
+// name; a drive root is invalid; a protected folder (a Program Files root, the user profile, the user's
+// and the machine's shell folders such as Documents or the Desktop, or a folder holding one) is refused;
+// then missing parent folders are created (a parent that cannot be made refuses). Elevated tells whether
+// this copy has administrator rights.
 TFolderVerdict CheckSettingsFolder(const std::wstring& Folder, bool Elevated);
 // The DIALOGS key of the message for a rejected folder.
 const wchar_t* VerdictTextKey(TFolderVerdict Verdict);

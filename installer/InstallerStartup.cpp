@@ -1,7 +1,9 @@
 #include "InstallerStartup.h"
 #include "Core.Files.h"
 #include "Core.Handles.h"
+#include "Core.Resources.h"
 #include "Core.Strings.h"
+#include "Core.Zip.h"
 #include "InstallerConfig.h"
 #include "InstallerPages.h"
 #include "InstallerSteps.h"
@@ -11,6 +13,8 @@
 #include "Vel.SysUtils.h"
 #include "Vel.Windows.h"
 #include <windows.h>
+#include <algorithm>
+#include <set>
 
 namespace Installer {
 
@@ -41,7 +45,8 @@ const std::wstring HelpText =
     L"-user -- Install application for this user\r"
     L"-alluser -- Install application for all users\r"
     L"-installpath <PATH> -- Set the install path\r"
-    L"-option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value\r";
+    L"-option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value\r"
+    L"-log <FILE> -- Append a log of the run to a file\r";
 
 namespace {
 
@@ -83,10 +88,76 @@ bool FolderIsEmpty(const std::wstring& folder) {
     return true;
 }
 
+namespace {
+
+// A relative path as the comparisons below take it: '\' between the names, no trailing one, upper case.
+std::wstring NameKey(std::wstring path) {
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return Core::UpperCase(Core::ExcludeTrailingPathDelimiter(path));
+}
+
+// Whether everything below the folder is among the files and folders named (relative to the top);
+// a link, or a folder that cannot be listed, is not.
+bool HoldsOnly(const std::wstring& folder, const std::wstring& relative, const std::set<std::wstring>& files,
+               const std::set<std::wstring>& folders) {
+    WIN32_FIND_DATAW data;
+    Core::unique_find find(::FindFirstFileW((folder + L"\\*").c_str(), &data));
+    if (!find) return false;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+        const std::wstring path = relative.empty() ? name : relative + L"\\" + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!folders.count(NameKey(path)) || !HoldsOnly(folder + L"\\" + name, path, files, folders)) return false;
+        } else if (!files.count(NameKey(path))) {
+            return false;
+        }
+    } while (::FindNextFileW(find.Get(), &data));
+    return true;
+}
+
+// The entry names of the payload this installer carries; none when it cannot be read.
+std::vector<std::wstring> PayloadEntryNames() {
+    std::vector<std::wstring> names;
+    try {
+        const std::string_view bytes = Core::ResourceBytes(L"program");
+        const Core::ZipReader payload = Core::ZipReader::FromMemory(bytes.data(), bytes.size());
+        for (const auto& entry : payload.Entries()) names.push_back(entry.Name);
+    } catch (const Core::Exception&) {
+        // Nothing can then be recognised as ours.
+    }
+    return names;
+}
+
+}  // namespace
+
+bool HoldsOnlyProductLeftovers(const std::wstring& folder, const std::vector<std::wstring>& payloadEntries,
+                               const std::wstring& exeOfPath) {
+    std::set<std::wstring> files{NameKey(L"Uninstall.exe")};
+    std::set<std::wstring> folders;
+    for (const std::wstring& entry : payloadEntries) {
+        const std::wstring name = NameKey(entry);
+        if (name.empty()) continue;
+        (entry.back() == L'/' || entry.back() == L'\\' ? folders : files).insert(name);
+        for (size_t cut = name.rfind(L'\\'); cut != std::wstring::npos && cut > 0; cut = name.rfind(L'\\', cut - 1))
+            folders.insert(name.substr(0, cut));
+    }
+    const std::wstring exe = NameKey(exeOfPath);
+    if (exe.empty() || !files.count(exe)) return false;
+    const std::wstring base = Core::ExcludeTrailingPathDelimiter(folder);
+    // Our uninstaller and the program itself mark the folder as ours; a name the package does not
+    // have marks it as someone else's.
+    if (!Core::FileExists(base + L"\\Uninstall.exe") || !Core::FileExists(base + L"\\" + exeOfPath)) return false;
+    return HoldsOnly(base, L"", files, folders);
+}
+
 bool InstallFolderAcceptable(const std::wstring& folder) {
     if (folder.empty() || Vel::IsProtectedFolder(folder)) return false;
     if (!Core::DirectoryExists(folder) || FolderIsEmpty(folder)) return true;
-    return PreviousInstall.Exists && Core::SamePath(folder, PreviousInstall.InstallPath);
+    if (PreviousInstall.Exists && Core::SamePath(folder, PreviousInstall.InstallPath)) return true;
+    // An uninstallation that failed after its record was deleted leaves files of ours and no record.
+    return HoldsOnlyProductLeftovers(folder, PayloadEntryNames(), AppInfo.ExeOfPath);
 }
 
 TAfterInstall ReadAfterInstall(const Vel::TCommandLine& args) {
@@ -142,6 +213,10 @@ TRunMode HandleCommandLine() {
     if (Setup.InstallPath.empty()) Setup.FetchInstallPath();
 
     if (RunMode == TRunMode::Wizard) return RunMode;
+    if (PreviousInstall.Exists && PreviousInstall.InstallPath.empty())
+        FatalExit(L"The uninstall record of the earlier installation of " + AppInfo.AppName +
+                      L" names no install folder to update",
+                  ExitInvalidPath);
     // Without a window nobody can confirm that a folder holding other data may be emptied.
     if (!InstallFolderAcceptable(Setup.InstallPath))
         FatalExit(L"The install folder is not empty and holds no earlier installation of " + AppInfo.AppName + L": " +

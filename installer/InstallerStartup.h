@@ -3,6 +3,7 @@
 #include "InstallerShared.h"
 #include "Vel.SysUtils.h"
 #include <string>
+#include <vector>
 
 namespace Installer {
 
@@ -37,8 +38,14 @@ bool BooleanText(const std::wstring& text);
 bool InstallPathParentExists(const std::wstring& expandedPath);
 
 // Whether a windowless or direct installation may use this folder: not a protected folder, and missing,
-// empty, or the folder of this program's recorded installation.
+// empty, the folder of this program's recorded installation, or one holding only its leftovers.
 bool InstallFolderAcceptable(const std::wstring& folder);
+
+// Whether the folder holds "Uninstall.exe" and the program (exeOfPath) and nothing but files and folders
+// an installation of the payload with these entry names writes (names compared without letter case);
+// a link inside refuses it.
+bool HoldsOnlyProductLeftovers(const std::wstring& folder, const std::vector<std::wstring>& payloadEntries,
+                               const std::wstring& exeOfPath);
 
 // The after-installation action that the options ask for ("auto-execute" wins over "auto-close").
 TAfterInstall ReadAfterInstall(const Vel::TCommandLine& args);

@@ -1,11 +1,15 @@
 #include "InstallerSteps.h"
 #include "Core.Files.h"
+#include "Core.Handles.h"
 #include "Core.Resources.h"
 #include "Core.Strings.h"
 #include "Core.Zip.h"
 #include "InstallerConfig.h"
 #include "InstallerStartup.h"
+#include "InstallerTransaction.h"
+#include "RunLog.h"
 #include "Vel.Files.h"
+#include "Vel.PrivateFolders.h"
 #include "Vel.SafeDelete.h"
 #include "Vel.Windows.h"
 #include "Vel.WindowsRT.AppRegistration.h"
@@ -17,33 +21,134 @@ namespace {
 
 std::wstring GWorkFolder;
 
+constexpr wchar_t ArchiveName[] = L"program.zip";
+
+// The payload archive from its writing to the end of its extraction. It is written into a new folder
+// that only this account (elevated: only administrators) can change, held open without write or delete
+// sharing, and extracted through that same handle: what is extracted is what was written, whatever
+// another program of the user does in the work folder meanwhile.
+struct PayloadArchive {
+    std::wstring Folder;  // empty until written
+    Core::unique_file File;
+    std::wstring Path() const { return Folder.empty() ? std::wstring() : Folder + L"\\" + ArchiveName; }
+};
+PayloadArchive GArchive;
+
+// Deletes the archive through its own handle (never whatever file bears its name by now), then its
+// folder when empty. Throws EInOutError when the file cannot be deleted.
+void RemoveArchive() {
+    if (GArchive.File) {
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        if (!::SetFileInformationByHandle(GArchive.File.Get(), FileDispositionInfo, &disposition, sizeof(disposition)))
+            throw Core::EInOutError(::GetLastError(), L"Cannot delete " + GArchive.Path());
+        GArchive.File.Reset();
+    }
+    if (!GArchive.Folder.empty()) ::RemoveDirectoryW(GArchive.Folder.c_str());
+    GArchive.Folder.clear();
+}
+
+// Folders of archives that a killed run left in the work folder: a name of 32 hexadecimal digits
+// holding nothing but the archive. One that another installer still holds open stays.
+void RemoveLeftArchives() {
+    WIN32_FIND_DATAW found{};
+    const std::wstring work = WorkFolder();
+    Core::unique_find search(::FindFirstFileW((work + L"*").c_str(), &found));
+    if (!search) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+            name.size() != 32 || name.find_first_not_of(L"0123456789abcdef") != std::wstring::npos)
+            continue;
+        const std::wstring folder = work + name;
+        ::DeleteFileW((folder + L"\\" + ArchiveName).c_str());
+        ::RemoveDirectoryW(folder.c_str());  // only when empty
+    } while (::FindNextFileW(search.Get(), &found));
+}
+
 // Every error of a guarded action only marks the installation as failed (and says so on a console).
 void Guarded(const wchar_t* what, const std::function<void()>& action) { RunGuarded(InstallFailed, L"(!) ", what, action); }
 
 TUninstallKey RecordKey() { return {Setup.RegistryRecord, Setup.RegistryHIVE}; }
 
+// Set once the new version is in the install folder's place: only then does discarding a failed run
+// touch the install folder and the record.
+bool GSwapped = false;
+
+// The free space the payload needs: its files, the archive when it is written to the same drive, and a
+// margin for the file system's own use.
+constexpr uint64_t SpaceMargin = 32ull << 20;
+
+std::wstring ExistingAncestor(std::wstring path) {
+    while (!path.empty() && !Core::DirectoryExists(path)) {
+        const std::wstring parent = Core::ExcludeTrailingPathDelimiter(Core::ExtractFilePath(Core::ExcludeTrailingPathDelimiter(path)));
+        if (parent == path) break;
+        path = parent;
+    }
+    return path;
+}
+
+std::wstring VolumeOf(const std::wstring& path) {
+    wchar_t volume[MAX_PATH] = {};
+    if (!::GetVolumePathNameW(path.c_str(), volume, MAX_PATH)) return L"";
+    return volume;
+}
+
+std::wstring Megabytes(uint64_t bytes) { return std::to_wstring((bytes + (1 << 20) - 1) >> 20) + L" MB"; }
+
+// Refuses, before anything is touched, a drive that cannot take the new version beside the old one.
+void CheckFreeSpace() {
+    const std::string_view payload = Core::ResourceBytes(L"program");
+    uint64_t needed = SpaceMargin;
+    const Core::ZipReader reader = Core::ZipReader::FromMemory(payload.data(), payload.size());
+    for (const Core::ZipEntry& entry : reader.Entries()) needed += entry.Size;
+    const std::wstring target = ExistingAncestor(Setup.InstallPath);
+    const std::wstring volume = VolumeOf(target);
+    if (!volume.empty() && Core::SameText(volume, VolumeOf(ExistingAncestor(WorkFolder())))) needed += payload.size();
+    ULARGE_INTEGER available{};
+    if (target.empty() || !::GetDiskFreeSpaceExW(target.c_str(), &available, nullptr, nullptr)) return;
+    if (available.QuadPart < needed)
+        throw Core::EInOutError(ERROR_DISK_FULL, L"Not enough free space on " + (volume.empty() ? target : volume) +
+                                                     L": the installation needs " + Megabytes(needed) + L", " +
+                                                     Megabytes(available.QuadPart) + L" are free");
+}
+
 void Prepare() {
     const TUninstallKey key = GetUninstallKey(AppInfo.AppName, Setup.InstallPick == TInstallPick::User);
     Setup.RegistryRecord = key.Record;
     Setup.RegistryHIVE = key.Hive;
+    GSwapped = false;
     Guarded(L"Cannot prepare the install folder", [] {
-        if (Core::DirectoryExists(Setup.InstallPath)) {
-            std::wstring error;
-            if (!Vel::DeleteFolderTree(Setup.InstallPath, &error)) throw Core::Exception(error);
-        }
-        if (!Core::ForceDirectories(Setup.InstallPath))
-            throw Core::EInOutError(::GetLastError(), L"Cannot create the folder " + Setup.InstallPath);
+        if (Core::ExcludeTrailingPathDelimiter(Setup.InstallPath).empty()) throw Core::Exception(L"no install folder is set");
+        // The folder is replaced as a whole: never one of the system's own.
+        if (Vel::IsProtectedFolder(Setup.InstallPath))
+            throw Core::Exception(L"the install folder is a protected folder: " + Setup.InstallPath);
+        CheckFreeSpace();
+        // A run killed in the middle of an update: the version that was complete comes back first.
+        RecoverInterruptedInstall(Setup.InstallPath);
+        // The new files go beside the install folder; the installed version stays until they are complete.
+        CreateStagingFolder(Setup.InstallPath);
     });
 }
 
 void Export() {
-    Guarded(L"Cannot write the program archive", [] { Core::SaveResourceToFile(L"program", ArchivePath()); });
+    Guarded(L"Cannot write the program archive", [] {
+        RemoveArchive();
+        GArchive.Folder = Vel::CreatePrivateFolder(WorkFolder(), IsElevated);
+        const std::wstring path = GArchive.Path();
+        GArchive.File.Reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!GArchive.File) {
+            const DWORD error = ::GetLastError();
+            throw Core::EInOutError(error, L"Cannot create " + path + L": " + Core::SysErrorMessage(error));
+        }
+        Core::WriteAllBytes(GArchive.File.Get(), Core::ResourceBytes(L"program"), path);
+    });
 }
 
 void Extract() {
     Guarded(L"Cannot extract the program", [] {
-        if (!Core::FileExists(ArchivePath())) throw Core::Exception(L"the program archive is missing");
-        Core::ZipReader::FromFile(ArchivePath()).ExtractAll(Setup.InstallPath);
+        if (!GArchive.File) throw Core::Exception(L"the program archive is missing");
+        Core::ZipReader::FromHandle(GArchive.File.Get(), GArchive.Path()).ExtractAll(StagingFolder(Setup.InstallPath));
     });
 }
 
@@ -90,11 +195,35 @@ void WriteRecord() {
     WriteUninstallRecord(RecordKey(), values);
 }
 
+// The new version complete in the staging folder: its program is there (every file's CRC was checked as
+// it was extracted).
+void CheckStagingFolder() {
+    if (!Setup.CanBeRun) return;
+    const std::wstring exe = Core::IncludeTrailingPathDelimiter(StagingFolder(Setup.InstallPath)) + AppInfo.ExeOfPath;
+    if (!Core::FileExists(exe) && !Core::DirectoryExists(exe))
+        throw Core::Exception(L"the program is missing from the new files: " + AppInfo.ExeOfPath);
+}
+
 void Write() {
-    Guarded(L"Cannot delete the program archive", [] {
-        if (Core::FileExists(ArchivePath()) && !::DeleteFileW(ArchivePath().c_str()))
-            throw Core::EInOutError(::GetLastError(), L"Cannot delete " + ArchivePath());
-    });
+    Guarded(L"Cannot delete the program archive", [] { RemoveArchive(); });
+    // After a failed step the installed version, its shortcuts and its record stay as they are.
+    if (InstallFailed) {
+        DiscardStagingFolder(Setup.InstallPath);
+        return;
+    }
+    const std::wstring staging = Core::IncludeTrailingPathDelimiter(StagingFolder(Setup.InstallPath));
+    if (Setup.EnableUninstaller)
+        Guarded(L"Cannot write the uninstaller", [&] { Core::SaveResourceToFile(L"uninstall", staging + L"Uninstall.exe"); });
+    if (!InstallFailed)
+        Guarded(L"Cannot put the new version in place", [] {
+            CheckStagingFolder();
+            SwapInStagingFolder(Setup.InstallPath);
+            GSwapped = true;
+        });
+    if (!GSwapped) {
+        DiscardStagingFolder(Setup.InstallPath);
+        return;
+    }
     const bool forUser = Setup.InstallPick == TInstallPick::User;
     if (Setup.CreateStartMenu)
         CreateShortcut(forUser ? Vel::UserFolderPath(Vel::TUserFolder::Programs)
@@ -103,9 +232,14 @@ void Write() {
         CreateShortcut(forUser ? Vel::UserFolderPath(Vel::TUserFolder::Desktop)
                                : Vel::CommonFolderPath(Vel::TCommonFolder::Desktop));
     if (AppInfo.HasAppModelID()) Guarded(L"Cannot register the application identity", [] { RegisterAppModel(); });
-    if (Setup.EnableUninstaller)
-        Guarded(L"Cannot write the uninstaller", [] { Core::SaveResourceToFile(L"uninstall", UninstallerPath()); });
     if (Setup.AddRecordToRegistry) Guarded(L"Cannot write the uninstall record", [] { WriteRecord(); });
+    // Last: the previous version. What stays of it (a file in use) goes at the next run; the new version
+    // is complete either way.
+    try {
+        DeleteRetiredFolder(Setup.InstallPath);
+    } catch (const Core::Exception& e) {
+        ConsoleNote(L"(!) The previous version is not deleted completely: " + e.Message());
+    }
 }
 
 void Verify() {
@@ -125,17 +259,21 @@ std::wstring WorkFolder() {
     return GWorkFolder;
 }
 
-std::wstring ArchivePath() { return WorkFolder() + L"\\program.zip"; }
+std::wstring ArchivePath() { return GArchive.Path(); }
 
 void PrepareWorkFolder() {
     try {
         Core::ForceDirectories(WorkFolder());
+        RemoveLeftArchives();
     } catch (...) {
         // A work folder that cannot be made shows up as a failed export.
     }
 }
 
 void DoInstallStep(int step) {
+    if (step < 1 || step > InstallStepCount) return;
+    const bool failedBefore = InstallFailed;
+    LogStepStart(L"Installation", step);
     switch (step) {
         case 1: Prepare(); break;
         case 2: Export(); break;
@@ -144,14 +282,19 @@ void DoInstallStep(int step) {
         case 5: Verify(); break;
         default: break;
     }
+    LogStepEnd(L"Installation", step, InstallFailed && !failedBefore);
 }
 
 void DiscardInstallation() {
     // Best effort: each part is tried whatever happened to the one before.
     try {
-        if (Core::FileExists(ArchivePath())) ::DeleteFileW(ArchivePath().c_str());
+        RemoveArchive();
     } catch (...) {
     }
+    DiscardStagingFolder(Setup.InstallPath);
+    // The install folder and the record are this run's only once the new version took their place; before
+    // that they are the installed version's, which a failed run leaves as it was.
+    if (!GSwapped) return;
     if (Core::DirectoryExists(Setup.InstallPath)) Vel::DeleteFolderTree(Setup.InstallPath, nullptr);
     try {
         DeleteUninstallRecord(RecordKey());

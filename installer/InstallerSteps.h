@@ -6,7 +6,8 @@ namespace Installer {
 
 inline constexpr int InstallStepCount = 5;
 
-// The installer's work folder (ends with a delimiter) and the payload archive written into it.
+// The installer's work folder (ends with a delimiter), and the payload archive written into a private
+// folder of its own in it (empty before the export step and after the archive is deleted).
 std::wstring WorkFolder();
 std::wstring ArchivePath();
 

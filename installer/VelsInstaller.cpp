@@ -1,6 +1,7 @@
 // Entry of VelsInstaller.exe.
 #include "InstallerConfig.h"
 #include "InstallerShared.h"
+#include "RunLog.h"
 #include "InstallerWindow.h"
 #include "InstallerStartup.h"
 #include "Vel.Instances.h"
@@ -13,6 +14,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Decided once: nothing after this looks at "-silent" or "-start" again.
     RunMode = ReadRunMode(Vel::ProcessCommandLine());
     ApplyTestElevationOverride();
+    OpenRunLogFromCommandLine();
     Installer::InitializeLanguageOrExit();
 
     RunWithLanguagePacks([] {
@@ -30,5 +32,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         HandleCommandLine();
         RunWizard([](Ui::Application& app) -> TWizardForm* { return app.CreateForm<TInstaller>(); });
     });
+    LogExit(InstallerExitCode());
     return InstallerExitCode();
 }

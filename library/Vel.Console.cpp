@@ -11,6 +11,8 @@ namespace Vel {
 namespace {
 
 bool Connected = false;
+// Set by TakeOverStarterConsole.
+bool StarterConsole = false;
 
 // Start time of a process, for telling a living parent from a later process that got its PID.
 bool CreationTime(HANDLE process, ULONGLONG& time) {
@@ -96,7 +98,14 @@ std::wstring sysconsole::GetParentProcessName() {
     return ModulePath(parent.Get());
 }
 
+bool sysconsole::TakeOverStarterConsole() {
+    if (!Usable(::GetStdHandle(STD_OUTPUT_HANDLE))) return false;
+    StarterConsole = true;
+    return true;
+}
+
 bool sysconsole::ConsoleCalled() {
+    if (StarterConsole) return true;
     std::wstring name = Core::LowerCase(GetParentProcessName());
     const size_t slash = name.rfind(L'\\');
     if (slash != std::wstring::npos) name.erase(0, slash + 1);

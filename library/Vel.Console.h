@@ -14,9 +14,13 @@ class sysconsole {
 public:
     sysconsole() = delete;
 
-    // True when the parent process's executable is "cmd.exe" or "powershell.exe" (any case).
-    // Looked up afresh on every call.
+    // True when the parent process's executable is "cmd.exe" or "powershell.exe" (any case), looked
+    // up afresh on every call, or when the process took over its starter's console (below).
     static bool ConsoleCalled();
+    // A program started from a console that hands its work to a child process of its own passes the
+    // child its standard handles; the child calls this to count as started from that console. True
+    // when this process holds a usable standard output handle, and then ConsoleCalled answers true.
+    static bool TakeOverStarterConsole();
     // Full path of the parent process's executable; empty when it is gone or cannot be opened.
     static std::wstring GetParentProcessName();
     // Attaches to the parent's console when ConsoleCalled or force; true only when this call

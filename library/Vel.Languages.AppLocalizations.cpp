@@ -108,7 +108,12 @@ std::optional<std::string> TLanguageManagerZipReader::ReadPage(std::wstring_view
     const std::wstring name = PageName == L"*" ? code + L".locbin" : code + L"/" + std::wstring(PageName) + L".locbin";
     const int index = FZipFile->IndexOfText(name);
     if (index < 0) return std::nullopt;
-    return FZipFile->Read(static_cast<size_t>(index));
+    try {
+        return FZipFile->Read(static_cast<size_t>(index));
+    } catch (const Core::EZipError& e) {
+        // A bad CRC or bad compressed data: the pack is damaged, as a page cut inside an entry is.
+        throw ELanguagePageError(L"Language page " + name + L" is damaged: " + e.Message());
+    }
 }
 
 std::vector<TLanguageISO639> TLanguageManagerZipReader::GetLanguages() {

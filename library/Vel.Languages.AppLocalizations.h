@@ -29,7 +29,7 @@ namespace Vel {
 
 // No reader, or a language resource that cannot be opened.
 class ELanguageError : public Core::Exception { using Core::Exception::Exception; };
-// Page data that ends inside an entry.
+// Page data that ends inside an entry, or a page the pack cannot give back (bad CRC, bad compressed data).
 class ELanguagePageError : public ELanguageError { using ELanguageError::ELanguageError; };
 
 template <typename T>
@@ -66,6 +66,7 @@ public:
 class TLanguageManagerZipReader : public TLanguageManagerReader {
 public:
     ~TLanguageManagerZipReader() override;
+    // A page whose stored data is damaged throws ELanguagePageError.
     std::optional<std::string> ReadPage(std::wstring_view PageName, TLanguageISO639 Language) override;
     std::vector<TLanguageISO639> GetLanguages() override;
 

@@ -269,6 +269,9 @@ struct TWinRegistry::Location {
         const size_t slash = Path.rfind(L'\\');
         return slash == std::wstring::npos ? Path : Path.substr(slash + 1);
     }
+    // No key of its own to act on: the hive itself, or a path whose last name is empty
+    // ("HKCU\\\", "HKCU\Software\\"), which the registry reads as its parent key.
+    bool NamesNoKey() const { return Name().empty(); }
 };
 
 TWinRegistry::Location TWinRegistry::Resolve(const std::wstring& keyLocation) const {
@@ -338,7 +341,7 @@ bool TWinRegistry::KeyExists(const std::wstring& keyLocation) {
 
 bool TWinRegistry::DeleteKey(const std::wstring& keyLocation) {
     const Location at = Resolve(keyLocation);
-    if (at.Path.empty()) return false;  // never a whole hive
+    if (at.NamesNoKey()) return false;  // never a whole hive, nor a parent through an empty name
     return Guarded(false, [&] {
         OpenKey parent;
         if (Open(at.Hive, at.Parent(), FullAccess | ViewFlag(), parent) != ERROR_SUCCESS) return false;
@@ -350,7 +353,7 @@ bool TWinRegistry::DeleteKey(const std::wstring& keyLocation) {
 
 std::wstring TWinRegistry::CloneKey(const std::wstring& keyLocation) {
     const Location at = Resolve(keyLocation);
-    if (at.Path.empty()) return {};
+    if (at.NamesNoKey()) return {};
     return Guarded(std::wstring(), [&] {
         OpenKey parent;
         if (Open(at.Hive, at.Parent(), FullAccess | ViewFlag(), parent) != ERROR_SUCCESS) return std::wstring();
@@ -373,7 +376,7 @@ std::wstring TWinRegistry::CloneKey(const std::wstring& keyLocation) {
 
 bool TWinRegistry::RenameKey(const std::wstring& keyLocation, const std::wstring& newName) {
     const Location at = Resolve(keyLocation);
-    if (at.Path.empty() || newName.empty()) return false;
+    if (at.NamesNoKey() || newName.empty()) return false;
     return Guarded(false, [&] {
         OpenKey parent;
         if (Open(at.Hive, at.Parent(), FullAccess | ViewFlag(), parent) != ERROR_SUCCESS) return false;
@@ -405,7 +408,7 @@ bool TWinRegistry::MoveKey(const std::wstring& keyLocation, const std::wstring& 
     while (!dest.empty() && dest.back() == L'\\') dest.pop_back();
     // Copying into the key's own tree, or into one of its parents, would write into the source while
     // it is being read and, on a move, delete what was just copied.
-    if (at.Path.empty() || dest.empty() || SameOrBelow(dest, at.Path) || SameOrBelow(at.Path, dest)) return false;
+    if (at.NamesNoKey() || dest.empty() || SameOrBelow(dest, at.Path) || SameOrBelow(at.Path, dest)) return false;
     return Guarded(false, [&] {
         OpenKey parent;
         if (Open(at.Hive, at.Parent(), FullAccess | ViewFlag(), parent) != ERROR_SUCCESS) return false;

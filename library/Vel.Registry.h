@@ -56,7 +56,9 @@ public:
     // Creates the key and any missing parents; true when it exists afterwards.
     bool CreateKey(const std::wstring& keyLocation);
     bool KeyExists(const std::wstring& keyLocation);
-    // Deletes the key with all its subkeys and values. A bare hive is never deleted.
+    // Deletes the key with all its subkeys and values. A bare hive is never deleted, nor is a location
+    // whose last key name is empty ("HKCU\\\", "HKCU\Software\\"): delete, rename, clone and move
+    // refuse it rather than act on the key above.
     bool DeleteKey(const std::wstring& keyLocation);
     // Copies the key to a sibling "Name(k)" with the first free k >= 2 and returns that name.
     std::wstring CloneKey(const std::wstring& keyLocation);

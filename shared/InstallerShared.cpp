@@ -1,4 +1,5 @@
 #include "InstallerShared.h"
+#include "RunLog.h"
 #include "Core.Errors.h"
 #include "Core.Files.h"
 #include "Core.Strings.h"
@@ -22,6 +23,7 @@ void SetMainWindow(HWND window) { GMainWindow = window; }
 HWND MainWindow() { return GMainWindow; }
 
 void EndProcess(int exitCode) {
+    LogExit(exitCode);
     ::ExitProcess(static_cast<UINT>(exitCode));
 }
 
@@ -91,10 +93,27 @@ int ShowDialog(const std::wstring& title, const std::wstring& text, TDialogButto
     return dialog.Execute();
 }
 
+namespace {
+
+// A silent run started by a tool that reads its standard error (a deployment agent, a script with
+// redirection) finds the message there.
+void WriteToStandardError(const std::wstring& message) {
+    HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    const std::string line = Core::ToUtf8(message + L"\r\n");
+    DWORD written = 0;
+    ::WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+}  // namespace
+
 void FatalExit(const std::wstring& message, int exitCode) {
+    LogLine(L"Fatal: " + message);
     try {
         if (Vel::sysconsole::ConsoleCalled())
             Vel::sysconsole::QuickOutput(message);
+        else if (RunMode == TRunMode::Silent)
+            WriteToStandardError(message);
         else
             ShowDialog(ErrorDialogTitle(), message, mbOKOnly);
     } catch (...) {
@@ -117,6 +136,7 @@ void RestartWithForce(const std::wstring& extraArguments, bool elevated) {
 }
 
 void ConsoleNote(const std::wstring& text) {
+    if (!text.empty()) LogLine(text);
     try {
         if (Vel::sysconsole::ConsoleCalled()) Vel::sysconsole::QuickOutput(text);
     } catch (...) {
@@ -137,9 +157,12 @@ void ShowHelpAndExit(const std::wstring& helpText) {
     EndProcess(0);
 }
 
-void StartSelfDeletion(const std::wstring& shellSwitch) {
-    Vel::ShellRun(L"cmd", false, shellSwitch + L" \"timeout /t 3 && del \"" + Core::ModuleFileName() + L"\"\"", false,
-                  Vel::ExpandPath(L"%SYSTEMROOT%"));
+void StartSelfDeletion(const std::wstring& shellSwitch, const std::wstring& thenEmptyFolder, const std::wstring& alsoFile) {
+    std::wstring command = L"timeout /t 3 && del \"" + Core::ModuleFileName() + L"\"";
+    if (!alsoFile.empty()) command += L" & del \"" + alsoFile + L"\"";
+    // "rd" without "/s" removes only an empty folder: whatever else is in it stays.
+    if (!thenEmptyFolder.empty()) command += L" & rd \"" + thenEmptyFolder + L"\"";
+    Vel::ShellRun(L"cmd", false, shellSwitch + L" \"" + command + L"\"", false, Vel::ExpandPath(L"%SYSTEMROOT%"));
 }
 
 void ApplyTestElevationOverride() {
@@ -161,9 +184,12 @@ void RunGuarded(bool& failed, const wchar_t* notePrefix, const wchar_t* what, co
         action();
     } catch (const Core::Exception& e) {
         failed = true;
+        const auto* windows = dynamic_cast<const Core::EOSError*>(&e);
+        LogError(what, e.Message(), windows ? windows->Code() : 0);
         ConsoleNote(std::wstring(notePrefix) + what + L": " + e.Message());
     } catch (const std::exception& e) {
         failed = true;
+        LogError(what, Core::FromUtf8(e.what()), 0);
         ConsoleNote(std::wstring(notePrefix) + what + L": " + Core::FromUtf8(e.what()));
     }
 }

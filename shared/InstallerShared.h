@@ -65,9 +65,11 @@ void ConsoleNote(const std::wstring& text);
 // "Help"; ends the process with 0.
 [[noreturn]] void ShowHelpAndExit(const std::wstring& helpText);
 
-// Starts a hidden "cmd" that waits three seconds and deletes this executable after it has ended.
-// shellSwitch is "/k" (the shell stays open, hidden) or "/c".
-void StartSelfDeletion(const std::wstring& shellSwitch);
+// Starts a hidden "cmd" that waits three seconds and deletes this executable after it has ended, then
+// alsoFile when one is given, then thenEmptyFolder when given and empty. shellSwitch is "/k" (the shell
+// stays open, hidden) or "/c".
+void StartSelfDeletion(const std::wstring& shellSwitch, const std::wstring& thenEmptyFolder = L"",
+                       const std::wstring& alsoFile = L"");
 
 // Tests run under Wine, where every process counts as elevated: VELS_TEST_ELEVATED=0 makes this process
 // behave as a standard user. The variable is removed at once so that no child (an elevated restart above

@@ -86,6 +86,10 @@ void DeleteUninstallRecord(const TUninstallKey& key) {
     const size_t split = key.Record.rfind(L'\\');
     const std::wstring parentPath = split == std::wstring::npos ? std::wstring() : key.Record.substr(0, split);
     const std::wstring name = split == std::wstring::npos ? key.Record : key.Record.substr(split + 1);
+    // With an empty name RegDeleteTree would empty the parent key: every other program's record.
+    if (name.empty())
+        throw Core::ERegistryError(ERROR_INVALID_PARAMETER, L"Refusing to delete the uninstall record " + key.Hive +
+                                                                L"\\" + key.Record + L": it names no key");
     const LSTATUS opened = ::RegOpenKeyExW(RootOf(key), parentPath.c_str(), 0, FullAccess64, parent.Put());
     if (opened == ERROR_FILE_NOT_FOUND) return;
     Check(opened, L"Cannot open " + key.Hive + L"\\" + parentPath);

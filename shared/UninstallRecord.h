@@ -51,7 +51,8 @@ struct TUninstallRecordValues {
 // Writes the record in the 64-bit view, creating the key; throws Core::ERegistryError on any failure.
 void WriteUninstallRecord(const TUninstallKey& key, const TUninstallRecordValues& values);
 
-// Deletes the record (with any subkeys) when it exists; throws Core::ERegistryError when it cannot.
+// Deletes the record (with any subkeys) when it exists; throws Core::ERegistryError when it cannot, and
+// when the record's last key name is empty (an empty program name), which would name the key above it.
 void DeleteUninstallRecord(const TUninstallKey& key);
 
 }  // namespace Installer

@@ -1,4 +1,5 @@
 #include "Wisp.Edit.h"
+#include "Wisp.PopupMenu.h"
 #include "Wisp.ThemeManager.h"
 #include "Ui.Clipboard.h"
 #include "Ui.Layout.h"
@@ -92,6 +93,48 @@ FXCustomEdit::FXCustomEdit(Ui::Component* Owner) : FXWindowsControl(Owner) {
     SetCursor(Ui::Cursor::IBeam);
     SetBounds(Left(), Top(), 150, 35);
     SetText(L"Hello World!");
+    CreateDefaultMenu();
+}
+
+void FXCustomEdit::CreateDefaultMenu() {
+    FDefaultMenu = new FXPopupMenu(this);
+    struct Entry {
+        const wchar_t* Text;
+        wchar_t Glyph;
+        const wchar_t* Shortcut;
+        void (FXCustomEdit::*Action)();
+    };
+    static const Entry entries[] = {
+        {L"Cut", 0xE8C6, L"Ctrl+X", &FXCustomEdit::CutToClipBoard},
+        {L"Copy", 0xE8C8, L"Ctrl+C", &FXCustomEdit::CopyToClipBoard},
+        {L"Paste", 0xE77F, L"Ctrl+V", &FXCustomEdit::PasteFromClipBoard},
+        {L"Undo", 0xE7A7, L"Ctrl+Z", &FXCustomEdit::Undo},
+        {L"Select All", 0xE8B3, L"Ctrl+A", &FXCustomEdit::SelectAll},
+    };
+    for (const Entry& entry : entries) {
+        FXPopupItem* item = FDefaultMenu->Items().AddNew();
+        item->SetText(entry.Text);
+        item->SetShortcut(entry.Shortcut);
+        item->Image().SetSelectSegoe(std::wstring(1, entry.Glyph));
+        item->Image().SetEnabled(true);
+        const auto action = entry.Action;
+        item->OnClick = [this, action](Ui::Component*) { (this->*action)(); };
+    }
+    SetPopupMenu(FDefaultMenu);
+}
+
+void FXCustomEdit::OpenPopupMenu(int X, int Y) {
+    if (PopupMenu() == FDefaultMenu && FDefaultMenu) {
+        const bool secret = FPasswordChar != 0;
+        const bool selected = HasSelection() && !secret;
+        FXPopupItems& items = FDefaultMenu->Items();
+        items[0]->SetEnabled(selected && !FReadOnly);
+        items[1]->SetEnabled(selected);
+        items[2]->SetEnabled(!FReadOnly && ::IsClipboardFormatAvailable(CF_UNICODETEXT));
+        items[3]->SetEnabled(!FReadOnly && FCanUndo && !FUndo.empty());
+        items[4]->SetEnabled(TextLength() > 0);
+    }
+    FXWindowsControl::OpenPopupMenu(X, Y);
 }
 
 // --- Properties
@@ -441,7 +484,8 @@ void FXCustomEdit::HandleKeyDown(bool& CanHandle, WORD Key, Ui::ShiftState Shift
         break;
     case VK_DELETE:
         if (FReadOnly) break;
-        if (HasSelection()) DeleteSelection();
+        if (shift && !ctrl && HasSelection()) CutToClipBoard();  // Shift+Delete cuts
+        else if (HasSelection()) DeleteSelection();
         else if (FCaret < TextLength()) {
             const int to = ctrl ? NextWordStart(Text(), FCaret) : FCaret + 1;
             std::wstring text = Text();
@@ -459,6 +503,21 @@ void FXCustomEdit::HandleKeyDown(bool& CanHandle, WORD Key, Ui::ShiftState Shift
         else MoveCaret(FCaret + (right ? 1 : -1), false);
         break;
     }
+    case VK_INSERT:
+        // The older clipboard keys: Shift+Insert pastes, Ctrl+Insert copies.
+        if (shift && !ctrl) PasteFromClipBoard();
+        else if (ctrl && !shift) CopyToClipBoard();
+        else handled = false;
+        break;
+    case VK_APPS:
+    case VK_F10:
+        // The menu key and Shift+F10 open the context menu below the caret.
+        if (Key == VK_F10 && !shift) {
+            handled = false;
+            break;
+        }
+        OpenPopupMenu(CaretX(FCaret), Height());
+        break;
     case VK_HOME: MoveCaret(0, shift); break;
     case VK_END: MoveCaret(TextLength(), shift); break;
     default:
@@ -493,8 +552,11 @@ void FXCustomEdit::KeyPress(wchar_t& Key) {
         return;
     }
     (void)c;
+    // A character typed with Ctrl or with Alt belongs to a shortcut. With both it is AltGr (Windows
+    // reports AltGr as Ctrl+Alt): the "\", "@", "[" or "{" of German, French or Spanish keyboards.
     const Ui::ShiftState shift = Ui::KeyboardShiftState();
-    if (Key < 32 || Key == 127 || shift.Contains(Ui::ShiftKey::Ctrl) || shift.Contains(Ui::ShiftKey::Alt)) {
+    const bool shortcut = shift.Contains(Ui::ShiftKey::Ctrl) != shift.Contains(Ui::ShiftKey::Alt);
+    if (Key < 32 || Key == 127 || shortcut) {
         Key = 0;
         return;
     }
@@ -553,7 +615,9 @@ void FXCustomEdit::DoEnter() {
 
 void FXCustomEdit::DoExit() {
     if (FNumbersOnly && Text().empty()) SetText(L"0");
-    if (FClearSelectionOnExit) FAnchor = FCaret;
+    // Its own context menu taking the focus keeps the selection: Cut and Copy act on it.
+    const bool toOwnMenu = FDefaultMenu && PopupMenu() == FDefaultMenu && FDefaultMenu->IsOpen();
+    if (FClearSelectionOnExit && !toOwnMenu) FAnchor = FCaret;
     FMouseSelecting = false;
     UpdateColors();
     RedrawIfReady();

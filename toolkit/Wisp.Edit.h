@@ -21,6 +21,8 @@ const Ui::EnumInfo& EnumInfoOf(TEditCharCase);
 int PreviousWordStart(std::wstring_view Text, int Pos);
 int NextWordStart(std::wstring_view Text, int Pos);
 
+class FXPopupMenu;
+
 class FXCustomEdit : public FXWindowsControl {
 public:
     explicit FXCustomEdit(Ui::Component* Owner);
@@ -122,6 +124,8 @@ protected:
     void FontChanged() override;
     void HandleKeyDown(bool& CanHandle, WORD Key, Ui::ShiftState Shift) override;
     void KeyPress(wchar_t& Key) override;
+    // The default menu's items are enabled for what can be done right now.
+    void OpenPopupMenu(int X, int Y) override;
     void MouseDown(Ui::MouseButton Button, Ui::ShiftState Shift, int X, int Y) override;
     void MouseMove(Ui::ShiftState Shift, int X, int Y) override;
     void MouseUp(Ui::MouseButton Button, Ui::ShiftState Shift, int X, int Y) override;
@@ -142,7 +146,11 @@ private:
     void UserSetText(const std::wstring& Value, int Caret, UndoKind Kind);
     void MoveCaret(int Caret, bool Extend);
     void UpdateAutoSize();
+    void CreateDefaultMenu();
 
+    // Cut, Copy, Paste, Undo and Select All: the menu of the right button, the menu key and Shift+F10
+    // unless another menu is set.
+    FXPopupMenu* FDefaultMenu = nullptr;
     FXCompleteColorSets FCustomColors{this};
     FXSingleColorStateSets FCustomEditColors{this};
     bool FHandleUpDown = true;

@@ -3,6 +3,8 @@
 #include "Core.Files.h"
 #include "Core.Strings.h"
 #include "InstallerShared.h"
+#include "InstallerTransaction.h"
+#include "RunLog.h"
 #include "UninstallerStartup.h"
 #include "Vel.Files.h"
 #include "Vel.WindowsRT.AppRegistration.h"
@@ -38,8 +40,10 @@ void UnregisterAppModel() {
 }
 
 void Prepare() {
-    // A shortcut left behind means the uninstallation is not complete.
-    Guarded(L"Cannot remove the shortcuts", [] {
+    // A shortcut or a registration left behind is reported, but it does not fail the run: the files and
+    // then the record still go, so that the record never outlives the files.
+    bool leftBehind = false;
+    RunGuarded(leftBehind, L"<!> ", L"Cannot remove the shortcuts", [] {
         if (AppInfo.AppModelID.empty())
             DeleteShortcut(AppInfo.UserInstall ? Vel::UserFolderPath(Vel::TUserFolder::Programs)
                                                : Vel::CommonFolderPath(Vel::TCommonFolder::Programs));
@@ -52,13 +56,16 @@ void Prepare() {
 void DeleteFolder(const std::wstring& folder) {
     std::wstring error;
     if (!Core::DirectoryExists(folder) || Vel::DeleteFolderTree(folder, &error)) return;
-    // The uninstaller that started this copy may still be ending, its file locked: once it has, again.
-    if (WaitForStarter() && Vel::DeleteFolderTree(folder, &error)) return;
     throw Core::Exception(error);
 }
 
 void DeleteFiles() {
     Guarded(L"Cannot delete the program's files", [] {
+        // What an update killed in the middle left beside the install folder goes first (the installed
+        // version back in its place, when it was moved aside).
+        Installer::RecoverInterruptedInstall(AppInfo.InstallPath);
+        // The uninstaller that started this copy waits for it, its file locked while it runs.
+        MoveStarterAside();
         DeleteFolder(AppInfo.InstallPath);
         if (AppInfo.RemoveProgramData) DeleteFolder(AppInfo.AppDataPath);
     });
@@ -73,12 +80,24 @@ void RemoveRecords() {
 }  // namespace
 
 void DoUninstallStep(int step) {
+    if (step < 1 || step > UninstallStepCount) return;
+    const bool failedBefore = UninstallFailed;
+    Installer::LogStepStart(L"Uninstallation", step);
     switch (step) {
         case 1: Prepare(); break;
         case 2: DeleteFiles(); break;
         case 3: RemoveRecords(); break;
         default: break;
     }
+    Installer::LogStepEnd(L"Uninstallation", step, UninstallFailed && !failedBefore);
+}
+
+bool AdvanceUninstallRun(int& step, const std::function<void()>& endRun) {
+    ++step;
+    const bool ended = step > UninstallStepCount || UninstallFailed;
+    if (ended) endRun();
+    DoUninstallStep(step);
+    return ended;
 }
 
 bool ProgramIsRunning() {

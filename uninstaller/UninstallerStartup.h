@@ -32,6 +32,7 @@ enum UninstallerExit : int {
     ExitElevated = 3,
     ExitHandedOver = 4,
     ExitNoInstallation = 10,
+    ExitUnsafeCopy = 12,
 };
 
 extern TAppInfo AppInfo;
@@ -46,6 +47,8 @@ extern const std::wstring HelpText;
 
 // The name of the uninstaller's copy in the temporary folder.
 inline constexpr const wchar_t* RelocatedName = L"uninstaller_temp.exe";
+// The name the starter's file gets in the copy's folder (MoveStarterAside).
+inline constexpr const wchar_t* StarterName = L"uninstall_starter.exe";
 
 // Fills AppInfo from the package this program carries and the uninstall record; ends with 2 without a
 // (sound) package, with 10 when no installation is recorded.
@@ -56,11 +59,14 @@ void FillAppInfo(const Package::Values& package, const Installer::TPreviousInsta
 // Whether an executable in this folder runs from the install folder (ASCII letters lowered, delimiters ensured).
 bool RunsFromInstallFolder(const std::wstring& exeFolder, const std::wstring& installPath);
 
-// From the install folder: copies itself to the temporary folder, starts the copy and ends with 0.
+// From the install folder: copies itself into a new private folder in the temporary folder, starts the
+// copy, waits for it and ends with its exit code; from a console, the copy writes into the same console.
+// The copy (a program of that name) goes on only from a folder that no other account can change, and ends
+// with 12 otherwise.
 void RelocateToTemp();
-// In the copy: waits (at most 15 s) for the uninstaller in the install folder that started it to end;
-// false when there is none to wait for (or it was waited for already).
-bool WaitForStarter();
+// In the copy: moves the file of the waiting uninstaller that started it (in the install folder) into the
+// copy's own folder, so that the install folder can go; its self-deletion removes it there.
+void MoveStarterAside();
 
 Installer::TRunMode HandleCommandLine();
 bool NeedsElevation();

@@ -120,9 +120,7 @@ void TUninstaller::UninstallTickTimer(Ui::Component*) {
     status->SetText(MainText(L"installing_title"));
     Part<Wisp::FXProgress>(L"Uninstall_Progress")
         ->SetValue(static_cast<int>(std::lround(FUninstallStep * 100.0 / UninstallStepCount)));
-    ++FUninstallStep;
-    if (FUninstallStep > UninstallStepCount || UninstallFailed) EndUninstallRun();
-    DoUninstallStep(FUninstallStep);
+    AdvanceUninstallRun(FUninstallStep, [this] { EndUninstallRun(); });
 }
 
 void TUninstaller::EndUninstallRun() {

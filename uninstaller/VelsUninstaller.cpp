@@ -1,5 +1,6 @@
 // Entry of VelsUninstaller.exe.
 #include "InstallerShared.h"
+#include "RunLog.h"
 #include "UninstallerStartup.h"
 #include "UninstallerWindow.h"
 #include "Vel.Windows.h"
@@ -10,6 +11,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Decided once: nothing after this looks at "-silent" or "-start" again.
     Installer::RunMode = Installer::ReadRunMode(Vel::ProcessCommandLine());
     Installer::ApplyTestElevationOverride();
+    Installer::OpenRunLogFromCommandLine();
     Installer::InitializeLanguageOrExit();
 
     Installer::RunWithLanguagePacks([] {
@@ -22,5 +24,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             return app.CreateForm<TUninstaller>();
         });
     });
+    Installer::LogExit(UninstallerExitCode());
     return UninstallerExitCode();
 }

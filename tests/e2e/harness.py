@@ -12,6 +12,7 @@ Environment (set by CTest, see tests/e2e/CMakeLists.txt):
 import atexit
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -29,6 +30,7 @@ DEMO_PROGRAM = BUILD / "resources" / "package" / "FennikGrab.exe"
 APPMODEL_INSTALLER = FIXTURES / "VelsInstallerAppModel.exe"
 RESOURCE_PATCH = FIXTURES / "resource_patch.exe"
 FILE_LOCKER = FIXTURES / "file_locker.exe"
+ARCHIVE_SWAPPER = FIXTURES / "archive_swapper.exe"
 WINDOW_PROBE = FIXTURES / "window_probe.exe"
 # VelsPack for Linux and for Windows, beside the two stubs.
 PACKER_KIT = BUILD / "packer"
@@ -132,6 +134,14 @@ class Prefix:
                 raise AssertionError(f"{image_name} did not start within {timeout} s")
             time.sleep(0.05)
 
+    def wait_for_file(self, path, timeout=60):
+        """Waits until a file exists (a fixture's sign that it is ready)."""
+        deadline = time.monotonic() + timeout
+        while not path.exists():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{path} did not appear within {timeout} s")
+            time.sleep(0.05)
+
     def patched_installer(self, name, resource, data_file=None, program=INSTALLER):
         """A copy of the installer (or another program) in the prefix with one resource replaced (or removed);
         its Unix path."""
@@ -201,9 +211,10 @@ class Prefix:
     def reg_delete(self, key):
         self.wine("reg", "delete", key, "/f")
 
-    def programs(self):
-        """The image names of the Windows programs running in this prefix, Wine's own services left out."""
-        names = []
+    def processes(self):
+        """(Unix PID, image name, Windows path of the program) of the Windows programs running in this
+        prefix, Wine's own services left out."""
+        found = []
         for entry in Path("/proc").iterdir():
             if not entry.name.isdigit():
                 continue
@@ -216,8 +227,22 @@ class Prefix:
                 continue
             name = command.replace("\\", "/").rsplit("/", 1)[-1].lower()
             if name.endswith(".exe") and name not in WINE_SERVICES:
-                names.append(name)
-        return names
+                found.append((int(entry.name), name, command))
+        return found
+
+    def programs(self):
+        """The image names of the Windows programs running in this prefix, Wine's own services left out."""
+        return [name for _, name, _ in self.processes()]
+
+    def kill_at_once(self, image_name):
+        """Ends every process of that image at once, as a power cut or the task manager would: no code of
+        the program runs any more."""
+        for pid, name, _ in self.processes():
+            if name == image_name.lower():
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
 
     def wait_idle(self, timeout=120):
         """Waits until no program runs in the prefix but Wine's own services: whatever a test started has

@@ -1,8 +1,9 @@
 """Bad input ends with a clear note and a documented exit code, and nothing outside the product changes."""
+import contextlib
 import io
 import os
 import shutil
-import time
+import struct
 import unittest
 import zipfile
 from pathlib import Path
@@ -23,6 +24,29 @@ def zip_bytes(entries):
             info.compress_type = zipfile.ZIP_DEFLATED
             archive.writestr(info, data)
     return buffer.getvalue()
+
+
+def damaged_page(pack, page, damage):
+    """The language pack (bytes) with that page of every language damaged where it is stored: "crc" gives it
+    a wrong CRC-32, "data" compressed data that cannot be inflated (a block of the reserved type)."""
+    data = bytearray(pack)
+    end = data.rfind(b"PK\x05\x06")
+    count, _, pos = struct.unpack_from("<HII", data, end + 10)
+    damaged = 0
+    for _ in range(count):
+        name_size, extra_size, comment_size = struct.unpack_from("<HHH", data, pos + 28)
+        name = bytes(data[pos + 46:pos + 46 + name_size]).decode("utf-8")
+        if name.endswith("/" + page + ".locbin"):
+            if damage == "crc":
+                data[pos + 16] ^= 0xFF
+            else:
+                local = struct.unpack_from("<I", data, pos + 42)[0]
+                local_name, local_extra = struct.unpack_from("<HH", data, local + 26)
+                data[local + 30 + local_name + local_extra] = 0xFF
+            damaged += 1
+        pos += 46 + name_size + extra_size + comment_size
+    assert damaged, f"no page {page} in the pack"
+    return bytes(data)
 
 
 class DamagedInstallers(WineTestCase):
@@ -76,14 +100,25 @@ class DamagedInstallers(WineTestCase):
         self.assertFalse((self.folder / "FennikGrab.exe").exists(), "a damaged entry leaves no file")
 
     def test_damaged_language_packs_end_with_a_message(self):
-        pack = (BUILD / "resources" / "installer_localizations.zip").read_bytes()
-        for name, data in {"garbage": b"not a language pack" * 50, "truncated": pack[: len(pack) // 2]}.items():
+        installer_pack = (BUILD / "resources" / "installer_localizations.zip").read_bytes()
+        uninstaller_pack = (BUILD / "resources" / "uninstaller_localizations.zip").read_bytes()
+        cases = [
+            ("garbage", INSTALLER, b"not a language pack" * 50, ["-silent", "-user"]),
+            ("truncated", INSTALLER, installer_pack[: len(installer_pack) // 2], ["-silent", "-user"]),
+            # A page whose stored data is damaged, found where the program first needs a text of it: the
+            # installer's window, the uninstaller's message that nothing is installed.
+            ("installer-page-crc", INSTALLER, damaged_page(installer_pack, "mainui", "crc"), ["-start", "-user"]),
+            ("installer-page-data", INSTALLER, damaged_page(installer_pack, "mainui", "data"), ["-start", "-user"]),
+            ("uninstaller-page-crc", UNINSTALLER, damaged_page(uninstaller_pack, "DIALOGS", "crc"), ["-silent"]),
+            ("uninstaller-page-data", UNINSTALLER, damaged_page(uninstaller_pack, "DIALOGS", "data"), ["-silent"]),
+        ]
+        for name, program, data, args in cases:
             with self.subTest(pack=name):
                 source = self.prefix.drive_c("faults", name + ".pack")
                 source.parent.mkdir(parents=True, exist_ok=True)
                 source.write_bytes(data)
-                installer = self.prefix.patched_installer(name + "-languages.exe", "LOCALIZATIONS", source)
-                result = self.prefix.from_console(installer, "-silent", "-user")
+                exe = self.prefix.patched_installer(name + "-languages.exe", "LOCALIZATIONS", source, program=program)
+                result = self.prefix.from_console(exe, *args)
                 self.assertEqual(result.code, 2, result)
                 self.assertTrue(result.lines and
                                 result.lines[-1].startswith("The language packs of this program are damaged"), result)
@@ -216,8 +251,10 @@ class ResourceAndRecordFaults(WineTestCase):
         folder = self.prefix.expand(USER_FOLDER)
         cases = [
             # (name, values, installer code, installer note start, uninstaller code, uninstaller note)
+            # No folder to read: said as such, not as a refusal of an empty path.
             ("location not a string", [("InstallLocation", "12345", "REG_DWORD")],
-             11, "The install folder is not empty", 0, "(!) Successfully uninstalled!"),
+             11, "The uninstall record of the earlier installation of Fennik Grab names no install folder to update",
+             0, "(!) Successfully uninstalled!"),
             # The current folder of whoever started the program: refused, never emptied.
             ("relative location", [("InstallLocation", ".", "REG_SZ")],
              11, "The install folder is not empty", 2, "<!> Error: an error occured"),
@@ -257,6 +294,37 @@ class RefusedFolders(WineTestCase):
         self.assertEqual(result.code, 11, result)
         self.assertTrue((foreign / "thesis.docx").is_file())
 
+    def test_the_products_own_leftovers_count_as_an_earlier_installation(self):
+        # An uninstallation that failed after deleting its record leaves files of ours and no record: a silent
+        # reinstall takes such a folder, and refuses it as soon as anything else is in it.
+        folder = self.prefix.unix_path(self.prefix.expand(USER_FOLDER))
+        self.addCleanup(lambda: (self.prefix.reg_delete(USER_RECORD), shutil.rmtree(folder, ignore_errors=True)))
+        ours = ["Uninstall.exe", "FennikGrab.exe", "docs/README.txt"]
+        cases = [
+            ("the uninstaller and the program", ["Uninstall.exe", "FennikGrab.exe"], 0),
+            ("with a file of the payload", ours, 0),
+            ("with a foreign file", ours + ["thesis.docx"], 11),
+            ("with a foreign folder", ours + ["Projects/plan.txt"], 11),
+            ("without our uninstaller", ["FennikGrab.exe", "docs/README.txt"], 11),
+        ]
+        for name, files, code in cases:
+            with self.subTest(case=name):
+                self.prefix.reg_delete(USER_RECORD)
+                shutil.rmtree(folder, ignore_errors=True)
+                for relative in files:
+                    (folder / relative).parent.mkdir(parents=True, exist_ok=True)
+                    (folder / relative).write_bytes(b"left behind")
+                result = self.prefix.from_console(INSTALLER, "-silent", "-user")
+                self.assertEqual(result.code, code, result)
+                if code == 0:
+                    self.assertNotEqual((folder / "FennikGrab.exe").read_bytes(), b"left behind")
+                    self.assertTrue((folder / "data" / "presets" / "default.json").is_file())
+                    self.assertIsNotNone(self.prefix.reg_values(USER_RECORD))
+                else:
+                    self.assertTrue(result.lines and "holds no earlier installation" in result.lines[-1], result)
+                    for relative in files:
+                        self.assertEqual((folder / relative).read_bytes(), b"left behind", relative)
+
     def test_a_record_pointing_at_a_protected_folder(self):
         profile = self.prefix.expand("%USERPROFILE%")
         marker = self.prefix.unix_path(profile) / "keep-me.txt"
@@ -284,28 +352,48 @@ class UninstallFaults(WineTestCase):
         self.assertEqual(result.code, 0, result)
         return self.prefix.unix_path(self.prefix.expand(USER_FOLDER))
 
-    def test_a_locked_file_fails_the_uninstallation(self):
-        folder = self.install()
-        locked = folder / "docs" / "README.txt"
+    @contextlib.contextmanager
+    def locked(self, path):
+        """Holds the file (a Unix path of the prefix) open without sharing while the block runs."""
         ready = self.prefix.drive_c("faults", "locked")
         ready.parent.mkdir(parents=True, exist_ok=True)
         ready.unlink(missing_ok=True)
-        locker = self.prefix.start(FILE_LOCKER, self.prefix.expand(USER_FOLDER) + r"\docs\README.txt",
-                                   self.prefix.windows_path(ready))
+        locker = self.prefix.start(FILE_LOCKER, self.prefix.windows_path(str(path)), self.prefix.windows_path(ready))
         try:
-            deadline = time.monotonic() + 60
-            while not ready.exists():
-                self.assertLess(time.monotonic(), deadline, "the locker did not open the file")
-                time.sleep(0.05)
+            self.prefix.wait_for_file(ready)
+            yield
+        finally:
+            self.prefix.kill("file_locker.exe")
+            locker.wait(timeout=60)
+
+    def test_a_locked_file_fails_the_uninstallation(self):
+        folder = self.install()
+        locked = folder / "docs" / "README.txt"
+        with self.locked(locked):
             result = self.prefix.from_console(UNINSTALLER, "-silent")
             self.assertEqual(result.code, 2, result)
             self.assertIn("<!> Error: an error occured", result.lines)
             self.assertTrue(locked.is_file(), "the locked file stays")
             self.assertFalse((folder / "FennikGrab.exe").exists(), "what could be deleted is deleted")
             self.assertIsNone(self.prefix.reg_values(USER_RECORD), "the record step still runs")
-        finally:
-            self.prefix.kill("file_locker.exe")
-            locker.wait(timeout=60)
+
+    def test_a_shortcut_that_cannot_be_deleted_does_not_keep_the_record(self):
+        # The silent run and the window take the steps through the same code; both are run.
+        shortcut = self.prefix.shell_folder(False, "Desktop") / (APP_NAME + ".lnk")
+        for mode, args in (("silent", ["-silent"]), ("window", ["-start", "-auto-close"])):
+            with self.subTest(mode=mode):
+                folder = self.install()
+                self.assertTrue(shortcut.is_file(), "the installation made a desktop shortcut")
+                with self.locked(shortcut):
+                    result = self.prefix.from_console(UNINSTALLER, *args)
+                    self.assertEqual(result.code, 0, result)
+                    self.assertTrue(any(line.startswith("<!> Cannot remove the shortcuts: ") for line in result.lines),
+                                    result)
+                    self.assertTrue(shortcut.is_file(), "the locked shortcut stays")
+                    self.assertFalse(folder.exists(), "the files go")
+                    self.assertIsNone(self.prefix.reg_values(USER_RECORD), "the record follows the files")
+                self.prefix.wait_idle()
+                shortcut.unlink(missing_ok=True)
 
     def test_read_only_files_are_removed(self):
         folder = self.install()

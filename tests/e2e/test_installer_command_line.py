@@ -21,6 +21,7 @@ HELP_LINES = [
     "-alluser -- Install application for all users",
     "-installpath <PATH> -- Set the install path",
     "-option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value",
+    "-log <FILE> -- Append a log of the run to a file",
     "",
 ]
 
@@ -28,7 +29,7 @@ INVALID_PATH = "The provided instalation path is invalid!"
 
 
 class HelpAndInvalidPaths(WineTestCase):
-    def test_help_from_a_console_prints_eighteen_lines_and_exits_zero(self):
+    def test_help_from_a_console_prints_every_option_and_exits_zero(self):
         for switch in ("-help", "/HELP"):
             result = self.prefix.from_console(INSTALLER, switch)
             self.assertEqual(result.code, 0, result)

@@ -61,7 +61,7 @@ class PerUserInstallation(InstallationChecks):
         self.assertIsNone(self.prefix.reg_values(MACHINE_RECORD))
         work = self.prefix.unix_path(self.prefix.expand(r"%LOCALAPPDATA%\Veltrin Software\Veltrin Installer\Temp"))
         self.assertTrue(work.is_dir())
-        self.assertFalse((work / "program.zip").exists(), "the archive is removed after extraction")
+        self.assertEqual(list(work.iterdir()), [], "the archive and its private folder are removed after extraction")
 
         data = self.prefix.unix_path(self.prefix.expand(r"%APPDATA%\Veltrin Software\Fennik Grabber"))
         data.mkdir(parents=True)
@@ -69,15 +69,18 @@ class PerUserInstallation(InstallationChecks):
         neighbour = data.parent / "Other Product"
         neighbour.mkdir()
 
-        # Started from the install folder: it hands over to a copy in the temporary folder and ends with 0.
+        # Started from the install folder: it hands over to a copy in a folder of its own in the temporary
+        # folder and ends with 0.
+        temp = self.prefix.unix_path(self.prefix.expand("%TEMP%"))
+        temp_before = sorted(p.name for p in temp.iterdir())
         result = self.prefix.from_console(folder + "\\Uninstall.exe", "-silent")
         self.assertEqual(result.code, 0, result)
         self.prefix.wait_idle()  # the copy, and the shell that deletes it
         self.assert_removed(folder, USER_RECORD, programs, desktop)
         self.assertFalse(data.exists())
         self.assertTrue(neighbour.is_dir(), "only the program's own data folder goes")
-        temp = self.prefix.unix_path(self.prefix.expand("%TEMP%"))
         self.assertFalse((temp / "uninstaller_temp.exe").exists(), "the temporary copy deletes itself")
+        self.assertEqual(sorted(p.name for p in temp.iterdir()), temp_before, "and its folder")
 
 
 class AllUsersInstallation(InstallationChecks):

@@ -41,8 +41,9 @@ class WizardTestCase(unittest.TestCase):
         self.probe.ask("kill", "|".join(PROGRAMS))
         self.probe.ask("forget", USER_RECORD)
         self.probe.set_theme(self.theme)
-        for folder in (self.install_folder().parent, self.data_folder().parent, self.prefix.drive_c("faults"),
-                       self.temp_folder() / "uninstaller_temp.exe"):
+        # A killed uninstaller copy leaves its folder in the temporary folder.
+        copies = [copy.parent for copy in self.temp_folder().glob("*/uninstaller_temp.exe")]
+        for folder in (self.install_folder().parent, self.data_folder().parent, self.prefix.drive_c("faults"), *copies):
             if folder.is_dir():
                 shutil.rmtree(folder)
             elif folder.exists():
@@ -75,8 +76,7 @@ class WizardTestCase(unittest.TestCase):
         self.assertEqual(self.prefix.from_console(INSTALLER, "-silent", "-user", timeout=300).code, 0)
 
     def damaged_installer(self):
-        """A copy of the installer whose payload has an entry with a wrong CRC: the extraction step fails
-        after the folder was made."""
+        """A copy of the installer whose payload has an entry with a wrong CRC: the extraction step fails."""
         buffer = io.BytesIO()
         with zipfile.ZipFile(buffer, "w", compression=zipfile.ZIP_DEFLATED) as archive:
             archive.writestr("FennikGrab.exe", b"MZ" + bytes(range(256)) * 40)
@@ -282,23 +282,52 @@ class InstallerWizard(WizardTestCase):
         w.wait_page("Page_Welcome")
         process.kill()
 
-    def test_a_failed_installation_shows_the_error_page_and_deletes_what_it_left(self):
+    def test_a_failed_update_shows_the_error_page_and_keeps_the_installed_version(self):
+        self.silent_install()
+        installed = {p.relative_to(self.install_folder()): p.read_bytes()
+                     for p in self.install_folder().rglob("*") if p.is_file()}
+        record = self.prefix.reg_values(USER_RECORD)
         process, w = self.installer("-user", "-start", program=self.damaged_installer())
         w.wait_page("Page_Error", 120)
-        self.assertTrue(self.install_folder().is_dir(), "the failed run leaves its folder until asked")
-        self.assertIsNotNone(self.prefix.reg_values(USER_RECORD))
-        w.click("FXButton1")
-        self.dialog_answer(1)  # No: everything stays
-        self.assertTrue(self.install_folder().is_dir())
+
+        def unchanged():
+            now = {p.relative_to(self.install_folder()): p.read_bytes()
+                   for p in self.install_folder().rglob("*") if p.is_file()}
+            return now == installed and self.prefix.reg_values(USER_RECORD) == record
+
+        self.assertTrue(unchanged(), "the installed version and its record stay as they were")
+        staging = self.install_folder().with_name(self.install_folder().name + ".~new")
+        self.assertFalse(staging.exists(), "the new files of the failed run are gone")
+        # Discarding the failed run takes nothing of the installed version.
         w.click("FXButton1")
         self.dialog_answer(0)  # Yes
         self.assertTrue(w.refresh() and w.shows("Page_Error"), "the window stays on the error page")
-        # The answer is carried out once the dialog and its smoke have gone.
-        self.wait_until(lambda: not self.install_folder().exists(), "the install folder was not deleted")
-        self.wait_until(lambda: self.prefix.reg_values(USER_RECORD) is None, "the uninstall record was not deleted")
-        self.assertTrue(self.install_folder().parent.is_dir(), "the company folder is not the product's to delete")
         w.click("Navigation_Next")
         self.ended(process, 2)
+        self.assertTrue(unchanged())
+
+    def test_settings_page_refuses_a_folder_the_user_keeps_with_the_reason(self):
+        documents = self.shell_folder("Personal")
+        marker = documents / "keep-me.txt"
+        marker.write_text("mine")
+        self.addCleanup(lambda: marker.unlink(missing_ok=True))
+        process, w = self.installer("-user", "-installpath", self.prefix.windows_path(documents))
+        w.wait_page("Page_Welcome")
+        w.click("Navigation_Next")
+        w.wait_page("Page_License")
+        w.click("License_Agree")
+        w.click("Navigation_Next")
+        w.wait_page("Page_Settings")
+        w.click("Navigation_Next")
+        self.dialog_answer(1)  # the folder exists: No, no sub-folder
+        dialog = Window(self.prefix, "", name="DialogForm").wait_shown()
+        dialog.wait_for(Window.takes_input, "the refusal open", steady=STEADY)
+        self.assertEqual(dialog.control("DialogTitle")["text"], "Invalid path")
+        self.assertIn("belongs to Windows or to your user account", dialog.control("DialogText")["text"])
+        self.dialog_answer(0)  # OK
+        w.wait_page("Page_Settings")
+        self.assertEqual(marker.read_text(), "mine")
+        process.kill()
 
     def test_language_menu_restarts_in_german(self):
         process, w = self.installer("-user")

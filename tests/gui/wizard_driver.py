@@ -59,7 +59,8 @@ class Probe:
         request.write_text("\t".join(fields) + "\n", encoding="utf-8")
         request.rename(self.folder / "request")
         deadline = time.monotonic() + timeout
-        while not reply.exists():
+        # Every answer has a text; an empty read (seen once on a loaded machine) is read again.
+        while not (text := reply.read_text(encoding="utf-8") if reply.exists() else ""):
             if self.process.poll() is not None:
                 failure = self.folder / "failure"
                 why = failure.read_text(encoding="utf-8") if failure.exists() else "no reason left"
@@ -67,7 +68,6 @@ class Probe:
             if time.monotonic() > deadline:
                 raise AssertionError(f"window_probe did not answer {fields[0]!r} within {timeout} s")
             time.sleep(0.01)
-        text = reply.read_text(encoding="utf-8")  # the next request clears it
         if text.startswith("error:"):
             raise AssertionError(f"window_probe: {text}")
         return text

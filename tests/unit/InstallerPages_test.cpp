@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include <vector>
 
 using namespace Installer;
 
@@ -116,6 +117,36 @@ TEST_F(InstallerPages, SettingsFolderVerdicts) {
     ::RemoveDirectoryW((base + L"\\New\\Deeper").c_str());
     ::RemoveDirectoryW((base + L"\\New").c_str());
     ::RemoveDirectoryW((programFiles + L"\\Vels Vendor").c_str());
+}
+
+TEST_F(InstallerPages, SettingsFolderRefusesTheFoldersWindowsAndTheUserKeep) {
+    using Vel::TUserFolder;
+    const std::wstring programFiles = Vel::ExpandEnvironmentPlaceholders(L"%PROGRAMFILES%");
+    const std::wstring documents = Vel::UserFolderPath(TUserFolder::Documents);
+    struct Case {
+        std::wstring folder;
+        TFolderVerdict verdict;
+    };
+    std::vector<Case> cases = {
+        {programFiles, TFolderVerdict::ProtectedFolder},  // elevated below: its root is still refused
+        {programFiles + L"\\", TFolderVerdict::ProtectedFolder},
+        {Core::ExtractFileDir(Vel::UserFolderPath(TUserFolder::Profile)), TFolderVerdict::ProtectedFolder},  // holds it
+        {Vel::CommonFolderPath(Vel::TCommonFolder::Desktop), TFolderVerdict::ProtectedFolder},
+        {documents + L"\\Vels Pages Test", TFolderVerdict::Accepted},  // a folder of its own inside one is fine
+    };
+    // The user's folders that Wine's prefix has (it names no Videos folder).
+    for (TUserFolder kept : {TUserFolder::Profile, TUserFolder::Documents, TUserFolder::Desktop, TUserFolder::Downloads,
+                             TUserFolder::Music, TUserFolder::Pictures, TUserFolder::AppData, TUserFolder::LocalAppData,
+                             TUserFolder::Favorites, TUserFolder::Programs})
+        cases.push_back({Vel::UserFolderPath(kept), TFolderVerdict::ProtectedFolder});
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.folder.empty());
+        EXPECT_EQ(CheckSettingsFolder(c.folder, true), c.verdict) << c.folder;
+        // Seen before anything else, the Program Files rule still asks for rights first.
+        if (Core::StartsText(programFiles, c.folder))
+            EXPECT_EQ(CheckSettingsFolder(c.folder, false), TFolderVerdict::AdminRequired) << c.folder;
+    }
+    EXPECT_STREQ(VerdictTextKey(TFolderVerdict::ProtectedFolder), L"cantinstall_txt_protectedfolder");
 }
 
 TEST_F(InstallerPages, SubfolderIsTheProgramNameMadeValid) {

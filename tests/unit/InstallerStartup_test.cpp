@@ -1,10 +1,13 @@
 #include "Core.Strings.h"
 #include "InstallerConfig.h"
 #include "InstallerStartup.h"
+#include "Core.Files.h"
 #include "TestPackage.h"
 #include "Vel.Files.h"
+#include "Vel.SafeDelete.h"
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <vector>
 
 using namespace Installer;
 
@@ -36,13 +39,14 @@ TEST(InstallerStartup, RunModeAndAfterInstallPrecedence) {
     }
 }
 
-TEST(InstallerStartup, HelpTextHasEighteenPiecesSeparatedByCarriageReturns) {
+TEST(InstallerStartup, HelpTextHasNineteenPiecesSeparatedByCarriageReturns) {
     const auto pieces = Core::Split(HelpText, L'\r');
-    ASSERT_EQ(pieces.size(), 18u);
+    ASSERT_EQ(pieces.size(), 19u);
     EXPECT_EQ(pieces[0], L"Avalabile Parameters:");
     EXPECT_EQ(pieces[1], L"");
     EXPECT_EQ(pieces[16], L"-option-<ID> <BOOLEAN> --  Set one of the 3 options to a specified boolean value");
-    EXPECT_EQ(pieces[17], L"");
+    EXPECT_EQ(pieces[17], L"-log <FILE> -- Append a log of the run to a file");
+    EXPECT_EQ(pieces[18], L"");
     EXPECT_EQ(HelpText.find(L'\n'), std::wstring::npos);
 }
 
@@ -59,6 +63,56 @@ TEST(InstallerStartup, InstallPathNeedsAnExistingParentFolder) {
         {L"relative", false},
     };
     for (const auto& c : cases) EXPECT_EQ(InstallPathParentExists(c.path), c.valid) << c.path;
+}
+
+TEST(InstallerStartup, OnlyAFolderOfTheProductsOwnFilesCountsAsItsLeftovers) {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"vels-leftovers-" + std::to_wstring(::GetCurrentProcessId());
+    const std::vector<std::wstring> payload = {L"FennikGrab.exe", L"docs/", L"docs/README.txt",
+                                               L"data/presets/default.json"};
+    // What the folder holds: files, and folders where the name ends with '\'.
+    const struct {
+        std::vector<std::wstring> entries;
+        bool leftovers;
+    } cases[] = {
+        {{L"Uninstall.exe", L"FennikGrab.exe"}, true},
+        {{L"uninstall.EXE", L"fennikgrab.exe", L"DOCS\\readme.txt", L"data\\presets\\default.json"}, true},
+        {{L"Uninstall.exe", L"FennikGrab.exe", L"docs\\", L"data\\presets\\"}, true},  // emptied folders
+        {{L"Uninstall.exe", L"FennikGrab.exe", L"thesis.docx"}, false},
+        {{L"Uninstall.exe", L"FennikGrab.exe", L"docs\\notes.txt"}, false},  // a foreign name in our folder
+        {{L"Uninstall.exe", L"FennikGrab.exe", L"Projects\\"}, false},
+        {{L"Uninstall.exe", L"FennikGrab.exe", L"data\\presets\\default.json\\"}, false},  // a folder, not the file
+        {{L"FennikGrab.exe", L"docs\\README.txt"}, false},                  // not without our uninstaller
+        {{L"Uninstall.exe", L"docs\\README.txt"}, false},                   // nor without the program
+        {{L"Uninstall.exe", L"FennikGrab.exe\\"}, false},
+    };
+    for (const auto& c : cases) {
+        std::wstring layout;
+        for (const auto& entry : c.entries) layout += entry + L" ";
+        SCOPED_TRACE(layout);
+        ASSERT_TRUE(Vel::DeleteFolderTree(folder));
+        Core::ForceDirectories(folder);
+        for (const auto& entry : c.entries) {
+            const std::wstring path = folder + L"\\" + entry;
+            if (entry.back() == L'\\') {
+                Core::ForceDirectories(path);
+            } else {
+                Core::ForceDirectories(Core::ExtractFileDir(path));
+                Core::WriteFileBytes(path, "x");
+            }
+        }
+        EXPECT_EQ(HoldsOnlyProductLeftovers(folder, payload, L"FennikGrab.exe"), c.leftovers);
+    }
+    // The program must be one of the payload's files, and a payload that could not be read marks nothing.
+    ASSERT_TRUE(Vel::DeleteFolderTree(folder));
+    Core::ForceDirectories(folder);
+    for (const wchar_t* name : {L"Uninstall.exe", L"FennikGrab.exe", L"Other.exe"})
+        Core::WriteFileBytes(folder + L"\\" + name, "x");
+    EXPECT_FALSE(HoldsOnlyProductLeftovers(folder, payload, L"Other.exe"));
+    EXPECT_FALSE(HoldsOnlyProductLeftovers(folder, {}, L"FennikGrab.exe"));
+    EXPECT_TRUE(HoldsOnlyProductLeftovers(folder, {L"FennikGrab.exe", L"Other.exe"}, L"Other.exe"));
+    EXPECT_TRUE(Vel::DeleteFolderTree(folder));
 }
 
 TEST(PackageConfig, LoadsTheDemoPackageAndItsDerivedDefaults) {

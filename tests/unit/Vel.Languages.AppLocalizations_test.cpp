@@ -4,6 +4,7 @@
 #include "Core.Zip.h"
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <functional>
 #include <map>
 
 using namespace Vel;
@@ -388,6 +389,39 @@ TEST(LanguageZipReader, PagesAreFoundIgnoringAsciiCase) {
     EXPECT_FALSE(reader.ReadPage(L"*", ISO_fr));
 }
 
+TEST(LanguageZipReader, ADamagedPageIsALanguagePageError) {
+    // The page starts with the byte 07, which as deflate data opens a block of the reserved type.
+    const std::string page = Page({{L"caption", L"%s Installer"}});
+    const std::string good = StoredZip({{"en/mainui.locbin", page}, {"en.locbin", ""}});
+    const size_t central = good.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"bad CRC", [&](std::string& zip) { zip[central + 16] ^= 0x5A; }},
+        {"bad compressed data", [&](std::string& zip) { zip[8] = 8; zip[central + 10] = 8; }},  // stored -> deflate
+    };
+    EXPECT_EQ(TLanguageManagerMemoryReader(good).ReadPage(L"mainui", ISO_en), page);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string zip = good;
+        c.damage(zip);
+        TLanguageManagerMemoryReader reader(zip);
+        EXPECT_THROW(reader.ReadPage(L"mainui", ISO_en), ELanguagePageError);
+        EXPECT_TRUE(reader.ReadPage(L"*", ISO_en)) << "the other entries stay readable";
+        TLanguageManager manager(ISO_en);
+        manager.SetReader(std::make_shared<TLanguageManagerMemoryReader>(zip));
+        try {
+            manager.Str(L"caption", L"mainui");
+            ADD_FAILURE() << "no error";
+        } catch (const ELanguagePageError& e) {
+            EXPECT_EQ(e.Message().rfind(L"Language page en/mainui.locbin is damaged: ", 0), 0u) << e.Message();
+        }
+    }
+}
+
 TEST(LanguageZipReader, NotAZipFailsWithTheZipReadersError) {
     EXPECT_THROW(TLanguageManagerMemoryReader("this is not a zip archive at all"), Core::EZipError);
     EXPECT_THROW(TLanguageManagerMemoryReader(""), Core::EZipError);
@@ -422,7 +456,7 @@ const std::vector<PageKeys> InstallerPages = {
     {L"DIALOGS", {L"areyousure", L"error", L"installtype_title", L"installtype_text", L"licenseagree_title",
                   L"licenseagree_text", L"direxists_title", L"direxists_text", L"cantinstall_title",
                   L"cantinstall_txt_invalid", L"cantinstall_txt_adminrequired",
-                  L"cantinstall_txt_windowswillnotlikethat", L"deletetemp_text"}},
+                  L"cantinstall_txt_windowswillnotlikethat", L"cantinstall_txt_protectedfolder", L"deletetemp_text"}},
     {L"mainui", {L"caption", L"btn_previous", L"btn_next", L"btn_install", L"btn_close", L"installtype_title",
                  L"installtype_text", L"type_alluser", L"type_currentuser", L"welcome_title", L"welcome_text",
                  L"processes_title", L"processes_text", L"processes_killall", L"license_title", L"license_agree",

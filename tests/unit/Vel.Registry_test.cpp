@@ -210,6 +210,43 @@ TEST_F(Registry, BareHiveNames) {
     EXPECT_FALSE(RawKeyExists(HKEY_CURRENT_USER, Rel + L"\\Moved"));
 }
 
+TEST_F(Registry, ALocationEndingInAnEmptyNameIsRefusedByEveryDestructiveCall) {
+    // An empty last name makes the registry act on the key above it: on the whole hive for
+    // "HKEY_CURRENT_USER\\\". The same shapes are tried here against the scratch key, as a named path and
+    // with the scratch key as the default hive ("\\" resolves there as "HKEY_CURRENT_USER\\\" does in the
+    // real hive), so that a failure empties only the scratch key.
+    HKEY scratch = nullptr;
+    ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, Rel.c_str(), 0, KEY_ALL_ACCESS, &scratch), ERROR_SUCCESS);
+    struct Case {
+        bool scratchHive;
+        std::wstring location;
+    };
+    const Case cases[] = {
+        {true, L"\\\\"},
+        {true, L"\\\\\\"},
+        {true, L"Child\\\\"},
+        {false, Loc + L"\\\\"},
+        {false, L"HKCU\\" + Rel + L"\\\\\\"},
+        {false, Loc + L"\\Child\\\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        RawSet(HKEY_CURRENT_USER, Rel + L"\\Child\\Grandchild", L"v", REG_DWORD, BytesOf<int32_t>(7));
+        TWinRegistry registry;
+        if (c.scratchHive) registry.SetDefaultHive(scratch);
+        EXPECT_FALSE(registry.DeleteKey(c.location));
+        EXPECT_FALSE(registry.RenameKey(c.location, L"Renamed"));
+        EXPECT_EQ(registry.CloneKey(c.location), L"");
+        EXPECT_FALSE(registry.MoveKey(c.location, Rel + L"\\Moved", true));
+        EXPECT_EQ(QueryRaw(HKEY_CURRENT_USER, Rel + L"\\Child\\Grandchild", L"v").Data, BytesOf<int32_t>(7));
+        EXPECT_EQ(Sorted(registry.GetKeyNames(Loc)), (std::vector<std::wstring>{L"Child"}));
+    }
+    // The key itself, named properly, still goes.
+    EXPECT_TRUE(TWinRegistry().DeleteKey(Loc + L"\\Child\\"));
+    EXPECT_FALSE(RawKeyExists(HKEY_CURRENT_USER, Rel + L"\\Child"));
+    ::RegCloseKey(scratch);
+}
+
 TEST(RegistryHives, ClassFunctionsCompareExactly) {
     struct Case {
         const wchar_t* name;

@@ -1,5 +1,6 @@
 #include "WispTestForm.h"
 #include "Ui.Clipboard.h"
+#include "Wisp.PopupMenu.h"
 #include "Wisp.Edit.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST_F(WispEdit, TypingInsertsAtTheCaretAndReplacesTheSelection) {
     EXPECT_EQ(Changes.back(), L"Hello, dear X!");
 }
 
-TEST_F(WispEdit, ControlCharactersAndCtrlOrAltCharactersAreNotText) {
+TEST_F(WispEdit, ControlCharactersAndCtrlOrAltCharactersAreNotTextButAltGrCharactersAre) {
     Edit->SetText(L"");
     Type(Edit, L"a\x01\x1b\tb");
     {
@@ -78,6 +79,13 @@ TEST_F(WispEdit, ControlCharactersAndCtrlOrAltCharactersAreNotText) {
         Type(Edit, L"w");
     }
     EXPECT_EQ(Edit->Text(), L"ab");
+    // AltGr is Ctrl+Alt: its characters are text (a German keyboard's backslash, at sign and braces).
+    {
+        WispTest::HeldKeys altGr({VK_CONTROL, VK_MENU});
+        Type(Edit, L"\\@{}|");
+    }
+    EXPECT_EQ(Edit->Text(), L"ab\\@{}|");
+    Edit->SetText(L"ab");
     int entered = 0;
     Edit->OnEnterPressed = [&](Ui::Component*) { ++entered; };
     Type(Edit, L"\r");
@@ -198,6 +206,72 @@ TEST_F(WispEdit, ClipboardKeysCopyCutAndPasteOneLine) {
     KeyDown(Edit, 'A', {VK_CONTROL});
     KeyDown(Edit, 'C', {VK_CONTROL});
     EXPECT_EQ(Ui::ClipboardText(), L"unchanged");
+}
+
+TEST_F(WispEdit, InsertAndDeleteKeysReachTheClipboardToo) {
+    Edit->SetPosition(6);
+    KeyDown(Edit, VK_END, {VK_SHIFT});
+    KeyDown(Edit, VK_INSERT, {VK_CONTROL});
+    EXPECT_EQ(Ui::ClipboardText(), L"World!");
+    KeyDown(Edit, VK_DELETE, {VK_SHIFT});
+    EXPECT_EQ(Edit->Text(), L"Hello ");
+    KeyDown(Edit, VK_HOME);
+    Ui::SetClipboardText(L">");
+    KeyDown(Edit, VK_INSERT, {VK_SHIFT});
+    EXPECT_EQ(Edit->Text(), L">Hello ");
+}
+
+TEST_F(WispEdit, TheDefaultMenuOffersWhatCanBeDoneNow) {
+    auto* menu = dynamic_cast<Wisp::FXPopupMenu*>(Edit->PopupMenu());
+    ASSERT_NE(menu, nullptr);
+    const struct { const wchar_t* Text; const wchar_t* Shortcut; } expected[] = {
+        {L"Cut", L"Ctrl+X"}, {L"Copy", L"Ctrl+C"}, {L"Paste", L"Ctrl+V"}, {L"Undo", L"Ctrl+Z"}, {L"Select All", L"Ctrl+A"}};
+    ASSERT_EQ(menu->Items().Count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(menu->Items()[i]->Text(), expected[i].Text);
+        EXPECT_EQ(menu->Items()[i]->Shortcut(), expected[i].Shortcut);
+    }
+    auto enabled = [&] {
+        std::wstring flags;
+        for (int i = 0; i < 5; ++i) flags += menu->Items()[i]->Enabled() ? L'1' : L'0';
+        return flags;
+    };
+    auto close = [&] {
+        menu->CloseMenu(false);
+        WispTest::PumpUntil([&] { return !menu->IsOpen(); }, 2000);
+    };
+    // Nothing selected, nothing to undo, text on the clipboard: Paste and Select All.
+    Ui::SetClipboardText(L"pasted");
+    Edit->SetPosition(0);
+    KeyDown(Edit, VK_APPS);  // the menu key opens it at the caret
+    EXPECT_TRUE(WispTest::PumpUntil([&] { return menu->IsOpen(); }, 2000));
+    EXPECT_EQ(enabled(), L"00101");
+    close();
+    // A selection and a change to undo: everything.
+    KeyDown(Edit, VK_END, {VK_SHIFT});
+    Type(Edit, L"x");
+    KeyDown(Edit, VK_HOME, {VK_SHIFT});
+    KeyDown(Edit, VK_APPS);
+    EXPECT_EQ(enabled(), L"11111");
+    close();
+    // The items do what they say.
+    menu->Items()[0]->OnClick(menu->Items()[0]);  // Cut
+    EXPECT_EQ(Edit->Text(), L"");
+    EXPECT_EQ(Ui::ClipboardText(), L"x");
+    menu->Items()[2]->OnClick(menu->Items()[2]);  // Paste
+    menu->Items()[2]->OnClick(menu->Items()[2]);
+    EXPECT_EQ(Edit->Text(), L"xx");
+    menu->Items()[4]->OnClick(menu->Items()[4]);  // Select All
+    EXPECT_EQ(Edit->SelectedText(), L"xx");
+    menu->Items()[3]->OnClick(menu->Items()[3]);  // Undo
+    EXPECT_NE(Edit->Text(), L"xx");
+    // Read-only: only Copy and Select All.
+    Edit->SetText(L"abc");
+    KeyDown(Edit, 'A', {VK_CONTROL});
+    Edit->SetReadOnly(true);
+    KeyDown(Edit, VK_APPS);
+    EXPECT_EQ(enabled(), L"01001");
+    close();
 }
 
 TEST_F(WispEdit, UndoStepsBackOverTypedWordsAndOtherChanges) {
