@@ -29,12 +29,14 @@ function(vels_embed_rcdata target)
   endif()
 endfunction()
 
-# vels_stub(<target> <file name>): a stub program for VelsPack: our icon (a publisher's replaces it),
-# written as <file name>.exe beside VelsPack in ${VELS_KIT_DIR}.
+# vels_stub(<target> <file name>): a stub program for VelsPack: our icon (a publisher's replaces it) and
+# the programs' manifest, written as <file name>.exe beside VelsPack in ${VELS_KIT_DIR}.
 function(vels_stub target name)
   set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}.icon.rc")
-  file(CONFIGURE OUTPUT "${rc}" CONTENT "1 ICON \"${CMAKE_SOURCE_DIR}/resources/stub/Vels.ico\"\n")
-  set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/stub/Vels.ico")
+  set(icon "${CMAKE_SOURCE_DIR}/resources/stub/Vels.ico")
+  set(manifest "${CMAKE_SOURCE_DIR}/resources/stub/Vels.manifest")
+  file(CONFIGURE OUTPUT "${rc}" CONTENT "1 ICON \"${icon}\"\n1 24 \"${manifest}\"\n")
+  set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${icon};${manifest}")
   target_sources(${target} PRIVATE "${rc}")
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${name}" RUNTIME_OUTPUT_DIRECTORY "${VELS_KIT_DIR}")
 endfunction()

@@ -5,6 +5,7 @@
 #include "Ui.Forms.h"
 #include <windowsx.h>
 #include <algorithm>
+#include <cmath>
 
 namespace Ui {
 
@@ -202,6 +203,8 @@ void Control::SetParent(Control* parent) {
         throw Core::Exception(L"A control cannot be its own parent: " + NamePath() + L".");
     Control* old = FParent;
     if (old) old->RemoveControl(this);
+    // A control made at one resolution and put on a parent at another takes the parent's.
+    if (parent && parent->FPixelsPerInch != FPixelsPerInch) ScaleToPixelsPerInch(parent->FPixelsPerInch);
     if (parent) parent->InsertControl(this);
     if (FHandle) {
         if (parent && parent->HandleAllocated()) {
@@ -325,6 +328,37 @@ int Control::ClientHeight() const {
 
 void Control::SetClientWidth(int value) { SetWidth(FWidth - ClientWidth() + value); }
 void Control::SetClientHeight(int value) { SetHeight(FHeight - ClientHeight() + value); }
+
+// --- Display scale
+
+void Control::ScaleBy(int M, int D) {
+    if (M == D || M <= 0 || D <= 0) return;
+    DisableAlign();
+    const auto scale = [M, D](int v) { return ::MulDiv(v, M, D); };
+    if (dynamic_cast<Form*>(this)) {
+        // A form keeps its place; its client area scales (the frame is the system's).
+        SetClientWidth(scale(ClientWidth()));
+        SetClientHeight(scale(ClientHeight()));
+    } else {
+        SetBounds(scale(FLeft), scale(FTop), scale(FWidth), scale(FHeight));
+    }
+    FMargins.SetBounds(scale(FMargins.Left()), scale(FMargins.Top()), scale(FMargins.Right()), scale(FMargins.Bottom()));
+    FPadding.SetBounds(scale(FPadding.Left()), scale(FPadding.Top()), scale(FPadding.Right()), scale(FPadding.Bottom()));
+    FPixelsPerInch = scale(FPixelsPerInch);
+    ScaleChanged(static_cast<float>(M) / static_cast<float>(D));
+    const std::vector<Control*> children = FControls;
+    for (Control* child : children) child->ScaleBy(M, D);
+    EnableAlign();
+}
+
+void Control::ScaleToPixelsPerInch(int dpi) {
+    if (dpi <= 0 || dpi == FPixelsPerInch) return;
+    ScaleBy(dpi, FPixelsPerInch);
+}
+
+void Control::ScaleChanged(float Scaling) {
+    FFont.SetHeight(static_cast<int>(std::lround(FFont.Height() * Scaling)));
+}
 
 // --- State
 
@@ -614,6 +648,8 @@ bool Control::WantsKey(WORD key) {
     case VK_RIGHT:
     case VK_UP:
     case VK_DOWN: return (code & DLGC_WANTARROWS) != 0;
+    case VK_RETURN: return (code & (DLGC_WANTMESSAGE | DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+    case VK_ESCAPE: return (code & DLGC_WANTMESSAGE) != 0;
     default: return true;
     }
 }
@@ -659,7 +695,9 @@ void Control::KeyPress(wchar_t& key) {
     if (OnKeyPress) OnKeyPress(this, key);
 }
 void Control::DoEnter() {
+    auto alive = FAlive;
     if (OnEnter) OnEnter(this);
+    for (Control* parent = FParent; parent && *alive; parent = parent->FParent) parent->DescendantFocused(this);
 }
 void Control::DoExit() {
     if (OnExit) OnExit(this);

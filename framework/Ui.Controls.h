@@ -27,6 +27,9 @@ namespace Ui {
 
 class Form;
 
+// The resolution layouts and code give their lengths in (100 % display scale).
+inline constexpr int DesignPixelsPerInch = 96;
+
 enum class Align { None, Top, Bottom, Left, Right, Client };
 const EnumInfo& EnumInfoOf(Align);
 enum class Cursor { Default, Arrow, IBeam, Wait, Cross, Hand, SizeAll, SizeNS, SizeWE, SizeNWSE, SizeNESW, No, AppStarting, Help };
@@ -128,6 +131,20 @@ public:
     virtual void SetClientHeight(int value);
     RECT ClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
 
+    // --- Display scale ---
+    // Lengths (bounds, font, margins, padding and what derived controls keep) are in pixels at
+    // PixelsPerInch: DesignPixelsPerInch for layouts and code, the display's once a form is shown.
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    // A length written at DesignPixelsPerInch, at this control's resolution.
+    int Scaled(int value) const { return ::MulDiv(value, FPixelsPerInch, DesignPixelsPerInch); }
+    // Multiplies every length of this control and of its children by M / D; ScaleChanged lets derived
+    // controls scale what they keep.
+    void ScaleBy(int M, int D);
+    // ScaleBy(dpi, PixelsPerInch()).
+    void ScaleToPixelsPerInch(int dpi);
+    // Derived lengths of the control after ScaleBy; the default scales the font.
+    virtual void ScaleChanged(float Scaling);
+
     // --- State ---
     bool Visible() const { return FVisible; }
     virtual void SetVisible(bool value);
@@ -188,9 +205,14 @@ public:
     void Update();
     void Repaint() { Invalidate(); Update(); }
 
-    // Whether the control takes this key itself rather than letting its form move the focus (Tab,
-    // arrow keys). The default asks the window class (WM_GETDLGCODE).
+    // Whether the control takes this key itself rather than letting its form handle it (Tab and the
+    // arrow keys move the focus, Enter presses the default button, Escape the cancel button). The
+    // default asks the window class (WM_GETDLGCODE).
     virtual bool WantsKey(WORD key);
+    // A push button that Enter anywhere on its form presses (unless a control that takes Enter itself
+    // has the focus), or that Escape presses.
+    virtual bool IsDefaultButton() const { return false; }
+    virtual bool IsCancelButton() const { return false; }
 
     // The window procedure of this control: handle what you need, pass the rest to the base class.
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -238,6 +260,9 @@ protected:
     virtual void ColorChanged() { Invalidate(); }
     // Places the aligned children inside rect (the client area less the padding).
     virtual void AlignControls(RECT& rect);
+    // On every parent, after a control inside it took the keyboard focus (a scrolling parent brings it
+    // into view).
+    virtual void DescendantFocused(Control* control) { (void)control; }
     // On the parent, after a child was put on it, taken off it, moved or resized (aligned or not).
     virtual void ChildBoundsChanged(Control* child) { (void)child; }
     // A notification (WM_COMMAND, WM_NOTIFY) that a system-class child sent to this parent.
@@ -274,6 +299,7 @@ private:
     WNDPROC FDefWndProc = nullptr;
     ATOM FNameAtom = 0;
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    int FPixelsPerInch = DesignPixelsPerInch;
     bool FVisible = true;
     bool FEnabled = true;
     bool FTabStop = false;

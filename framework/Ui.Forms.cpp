@@ -240,10 +240,22 @@ void Form::ApplyPosition() {
               Height());
 }
 
+int Form::ExpectedPixelsPerInch() const {
+    // Beside its owner when it has one, else on the main monitor.
+    Form* owner = FPopupParent ? FPopupParent : dynamic_cast<Form*>(Owner());
+    if (owner && owner != this && owner->HandleAllocated()) return owner->PixelsPerInch();
+    const UINT dpi = ::GetDpiForSystem();
+    return dpi ? static_cast<int>(dpi) : DesignPixelsPerInch;
+}
+
 void Form::SetVisible(bool value) {
     if (value) {
         AfterConstruction();
+        // Made at the resolution it will most likely show at, then put right for the monitor the
+        // window landed on.
+        if (!FHandle) ScaleToPixelsPerInch(ExpectedPixelsPerInch());
         HandleNeeded();
+        if (const UINT dpi = ::GetDpiForWindow(FHandle)) ScaleToPixelsPerInch(static_cast<int>(dpi));
         ApplyPosition();
         ApplyAlpha();
     }
@@ -375,6 +387,16 @@ std::vector<Control*> SortedForTabOrder(const std::vector<Control*>& controls) {
     return sorted;
 }
 
+// The first button shown and enabled that Enter (or Escape) presses, depth first.
+Control* DialogButton(Control* parent, bool isDefault) {
+    for (Control* c : parent->Controls()) {
+        if (!c->Visible() || !c->Enabled()) continue;
+        if (isDefault ? c->IsDefaultButton() : c->IsCancelButton()) return c;
+        if (Control* found = DialogButton(c, isDefault)) return found;
+    }
+    return nullptr;
+}
+
 void CollectTabStops(Control* parent, bool recursive, std::vector<Control*>& list) {
     for (Control* c : SortedForTabOrder(parent->Controls())) {
         list.push_back(c);
@@ -408,6 +430,18 @@ bool Form::DialogKey(WORD key, ShiftState shift) {
     Control* current = FActiveControl && FActiveControl->Focused() ? FActiveControl : nullptr;
     switch (key) {
     case VK_TAB: SelectNext(current, !shift.Contains(ShiftKey::Shift), true); return true;
+    case VK_RETURN:
+    case VK_ESCAPE:
+        if (Control* button = DialogButton(this, key == VK_RETURN); button && button->Showing()) {
+            button->Click();
+            return true;
+        }
+        // Escape without a cancel button does what the close box does (the form may ask first).
+        if (key == VK_ESCAPE) {
+            Close();
+            return true;
+        }
+        return false;
     case VK_LEFT:
     case VK_UP:
         if (!current) return false;
@@ -447,6 +481,16 @@ LRESULT Form::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             OnDeactivate(this);
         }
         return result;
+    }
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another scale (or the scale changed): every length follows, and the
+        // window takes the place Windows suggests so it stays under the mouse.
+        ScaleToPixelsPerInch(LOWORD(wParam));
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        ::SetWindowPos(FHandle, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        Invalidate();
+        return 0;
     }
     case WM_SIZE: {
         FWindowState = wParam == SIZE_MAXIMIZED ? WindowState::Maximized : wParam == SIZE_MINIMIZED ? WindowState::Minimized : FWindowState;

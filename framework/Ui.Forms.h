@@ -100,6 +100,8 @@ protected:
 private:
     friend class Control;
     void ApplyPosition();
+    // The display resolution the form will most likely show at.
+    int ExpectedPixelsPerInch() const;
     void ControlFocused(Control* control) { FActiveControl = control; }
     void ControlGone(Control* control);
     void ApplyAlpha();

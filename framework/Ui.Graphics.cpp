@@ -63,10 +63,11 @@ bool FontExists(std::wstring_view face) {
 }
 
 namespace {
+// The system's message font with its height at 96 pixels per inch, like every length of a layout.
 LOGFONTW MessageFont() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
-    if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+    if (!::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, 96)) {
         LOGFONTW lf{};
         ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
         return lf;
@@ -74,12 +75,6 @@ LOGFONTW MessageFont() {
     return metrics.lfMessageFont;
 }
 
-int ScreenDpi() {
-    HDC dc = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
-    ::ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
-}
 }  // namespace
 
 std::wstring SystemFontName() { return MessageFont().lfFaceName; }
@@ -138,12 +133,10 @@ void Font::SetHeight(int height) {
     Changed();
 }
 
-int Font::Size() const {
-    const int dpi = ScreenDpi();
-    return FHeight < 0 ? ::MulDiv(-FHeight, 72, dpi) : ::MulDiv(FHeight, 72, dpi);
-}
+// Points at 96 pixels per inch: a font's height scales with its control (Control::ScaleBy).
+int Font::Size() const { return ::MulDiv(std::abs(FHeight), 72, 96); }
 
-void Font::SetSize(int points) { SetHeight(-::MulDiv(points, ScreenDpi(), 72)); }
+void Font::SetSize(int points) { SetHeight(-::MulDiv(points, 96, 72)); }
 
 void Font::SetColor(TColor color) {
     if (color == FColor) return;

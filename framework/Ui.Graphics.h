@@ -76,7 +76,7 @@ public:
     void SetName(const std::wstring& name);
     int Height() const { return FHeight; }
     void SetHeight(int height);
-    // Points at the screen's resolution.
+    // Points at 96 pixels per inch (layouts' resolution; the height scales with the control).
     int Size() const;
     void SetSize(int points);
     TColor Color() const { return FColor; }

@@ -12,6 +12,7 @@
 #include "Ui.RichEdit.h"
 #include "Ui.Timers.h"
 #include "Vel.Files.h"
+#include "Vel.FolderPicker.h"
 #include "Vel.Languages.AppLocalizations.Global.h"
 #include "Vel.Languages.AppLocalizations.Objects.h"
 #include "Wisp.Button.h"
@@ -47,6 +48,7 @@ const Ui::ClassInfo& TInstaller::StaticClass() {
             .Method(L"InstallType_AllUserCheck", &TInstaller::InstallType_AllUserCheck)
             .Method(L"Navigation_TerminateClick", &TInstaller::Navigation_TerminateClick)
             .Method(L"Navigation_RunClick", &TInstaller::Navigation_RunClick)
+            .Method(L"Option_BrowseClick", &TInstaller::Option_BrowseClick)
             .Method(L"FXButton1Click", &TInstaller::FXButton1Click)
             .Method(L"Navigation_InfoClick", &TInstaller::Navigation_InfoClick)
             .Method(L"InstallTickTimer", &TInstaller::InstallTickTimer)
@@ -252,6 +254,15 @@ void TInstaller::InstallType_AllUserCheck(Ui::Component* Sender) {
 
 void TInstaller::Navigation_TerminateClick(Ui::Component*) {
     if (RunningProcess.PID != 0) RunningProcess.KillProcess();
+}
+
+void TInstaller::Option_BrowseClick(Ui::Component*) {
+    // The chosen folder goes into the field and through the same checks as a typed one (on Next).
+    auto* path = Part<Wisp::FXEdit>(L"Option_SetPath");
+    if (const auto chosen = Vel::PickFolder(Handle(), MainText(L"settings_installpath"), path->Text())) {
+        path->SetText(*chosen);
+        path->SetFocus();
+    }
 }
 
 void TInstaller::Navigation_RunClick(Ui::Component*) {

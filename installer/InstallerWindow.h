@@ -33,6 +33,7 @@ public:
     void InstallType_AllUserCheck(Ui::Component* Sender);
     void Navigation_TerminateClick(Ui::Component* Sender);
     void Navigation_RunClick(Ui::Component* Sender);
+    void Option_BrowseClick(Ui::Component* Sender);
     void FXButton1Click(Ui::Component* Sender);
     void Navigation_InfoClick(Ui::Component* Sender);
     void InstallTickTimer(Ui::Component* Sender);

@@ -471,7 +471,7 @@ void FXCustomButton::PaintBuffer() {
     canvas.Font().Assign(Font());
     canvas.Font().SetColor(text);
     canvas.Brush().SetStyle(Ui::BrushStyle::Clear);
-    if (FShowText) DrawTextRect(canvas, FTextRect, ShownText(), FTextFlags, 0);
+    NoteTextFit(*this, !FShowText || DrawTextRect(canvas, FTextRect, ShownText(), FTextFlags, 0));
 
     if (FButtonKind == FXButtonKind::Dropdown) {
         RECT indicator = FIndicatorRect;

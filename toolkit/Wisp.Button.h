@@ -69,6 +69,10 @@ public:
     void SetCancel(bool Value) { FCancel = Value; }
     bool Default() const { return FDefault; }
     void SetDefault(bool Value) { FDefault = Value; }
+    bool IsDefaultButton() const override { return FDefault; }
+    bool IsCancelButton() const override { return FCancel; }
+    // Enter presses the focused button itself, whichever is the form's default.
+    bool WantsKey(WORD Key) override { return Key == VK_RETURN || FXWindowsControl::WantsKey(Key); }
     FXButtonKind ButtonKind() const { return FButtonKind; }
     void SetButtonKind(FXButtonKind Value);
     int Roundness() const { return FRoundness; }

@@ -153,7 +153,7 @@ void FXCheckControl::PaintTextAndImage() {
                   : FRects.TextLayout == TLayout::Ending ? FXTextFlag::Right
                                                          : FXTextFlag::Left);
     if (FWordWrap) flags.Include(FXTextFlag::WordWrap);
-    DrawTextRect(c, FRects.Text, Text(), flags, 0);
+    NoteTextFit(*this, DrawTextRect(c, FRects.Text, Text(), flags, 0));
     if (FImage.Enabled()) FImage.DrawIcon(c, FRects.Image);
 }
 

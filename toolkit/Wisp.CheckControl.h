@@ -20,6 +20,8 @@ FXCheckLayout ComputeCheckLayout(const RECT& Draw, int LineHeight, FXDrawLayout 
 
 class FXCheckControl : public FXWindowsControl {
 public:
+    // Enter activates the focused box itself rather than pressing the form's default button.
+    bool WantsKey(WORD Key) override { return Key == VK_RETURN || FXWindowsControl::WantsKey(Key); }
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value);
     int TextSpacing() const { return FTextSpacing; }

@@ -367,6 +367,12 @@ const Ui::ClassInfo& FXWindowsControl::StaticClass() {
     return info;
 }
 
+void NoteTextFit(Ui::Control& Control, bool Fits) {
+    if (!Control.HandleAllocated()) return;
+    if (Fits) ::RemovePropW(Control.Handle(), TextCutProperty);
+    else ::SetPropW(Control.Handle(), TextCutProperty, reinterpret_cast<HANDLE>(1));
+}
+
 FXWindowsControl::FXWindowsControl(Ui::Component* Owner) : FXCustomControl(Owner) {
     SetAlignWithMargins(true);
     SetTabStop(true);
@@ -710,17 +716,6 @@ void FXWindowsControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FXCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
     if (!Loading()) RedrawList(std::move(above));
     BoundsChanged();
-}
-
-void FXWindowsControl::ScaleBy(int M, int D) {
-    if (M == D || D == 0) return;
-    SetBounds(::MulDiv(Left(), M, D), ::MulDiv(Top(), M, D), ::MulDiv(Width(), M, D), ::MulDiv(Height(), M, D));
-    ScaleChanged(static_cast<float>(M) / static_cast<float>(D));
-    const std::vector<Ui::Control*> children = Controls();
-    for (Ui::Control* c : children) {
-        if (auto* fx = dynamic_cast<FXWindowsControl*>(c)) fx->ScaleBy(M, D);
-        else c->SetBounds(::MulDiv(c->Left(), M, D), ::MulDiv(c->Top(), M, D), ::MulDiv(c->Width(), M, D), ::MulDiv(c->Height(), M, D));
-    }
 }
 
 void FXWindowsControl::ScaleChanged(float Scaling) {

@@ -36,6 +36,11 @@ namespace Wisp {
 
 class FXWindowsControl;
 
+// Set on the window of a control whose text did not fit its place when last drawn (scaled displays,
+// long translations), so a check from outside can find it; removed once the text fits again.
+inline constexpr wchar_t TextCutProperty[] = L"VelsTextCut";
+void NoteTextFit(Ui::Control& Control, bool Fits);
+
 using FXPersistentNotify = std::function<void(Ui::Persistent* Sender)>;
 
 // A published object with the object that publishes it (may be null).
@@ -340,8 +345,6 @@ public:
     // The window of this control and of every toolkit child, recursively.
     void AllocateHandles();
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
-    // Rescales bounds, fonts and side values by M / D (the form does this when the DPI changes).
-    void ScaleBy(int M, int D);
 
     bool WantsKey(WORD Key) override;
     LRESULT WndProc(UINT Message, WPARAM wParam, LPARAM lParam) override;
@@ -374,7 +377,8 @@ protected:
     virtual void UpdateFocusRect();
     void FontChanged() override { Redraw(); }
     virtual void OpenPopupMenu(int X, int Y);
-    virtual void ScaleChanged(float Scaling);
+    // The font, the three side-value sets and the rectangles follow a new display scale.
+    void ScaleChanged(float Scaling) override;
     virtual void HandleKeyDown(bool& CanHandle, WORD Key, Ui::ShiftState Shift);
     virtual void HandleKeyUp(bool& CanHandle, WORD Key, Ui::ShiftState Shift);
     virtual void TabFocusChanged(bool Entered);

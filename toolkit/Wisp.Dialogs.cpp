@@ -40,15 +40,6 @@ int WrappedTextHeight(Ui::Canvas& Canvas, const std::wstring& Text, int Width) {
     return RectHeight(r);
 }
 
-FXCustomButton* FindButton(Ui::Control* Root, bool Default) {
-    for (Ui::Control* c : Root->Controls()) {
-        if (auto* b = dynamic_cast<FXCustomButton*>(c))
-            if (b->Visible() && b->Enabled() && (Default ? b->Default() : b->Cancel())) return b;
-        if (FXCustomButton* inner = FindButton(c, Default)) return inner;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 const Ui::EnumInfo& EnumInfoOf(FXDialogKind) {
@@ -93,9 +84,7 @@ Ui::ModalResult ModalResultOf(TMsgDlgBtn Button) {
 // --- The dialog's form
 
 FXDialogComponentForm::FXDialogComponentForm(Ui::Component* Owner, FXBaseDialog* Dialog)
-    : FXDialogForm(Owner), FDialog(Dialog) {
-    SetKeyPreview(true);
-}
+    : FXDialogForm(Owner), FDialog(Dialog) {}
 
 const Ui::ClassInfo& FXDialogComponentForm::StaticClass() {
     static const Ui::ClassInfo info =
@@ -113,24 +102,6 @@ LRESULT FXDialogComponentForm::WndProc(UINT Message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     return FXDialogForm::WndProc(Message, wParam, lParam);
-}
-
-void FXDialogComponentForm::KeyDown(WORD& Key, Ui::ShiftState Shift) {
-    FXDialogForm::KeyDown(Key, Shift);
-    if (Shift.Contains(Ui::ShiftKey::Alt) || Shift.Contains(Ui::ShiftKey::Ctrl)) return;
-    if (Key == VK_RETURN) {
-        // A focused button takes Enter itself.
-        if (dynamic_cast<FXCustomButton*>(ActiveControl()) && ActiveControl()->Focused()) return;
-        if (FXCustomButton* b = FindButton(this, true)) {
-            Key = 0;
-            b->Click();
-        }
-    } else if (Key == VK_ESCAPE) {
-        if (FXCustomButton* b = FindButton(this, false)) {
-            Key = 0;
-            b->Click();
-        }
-    }
 }
 
 // --- FXBaseDialog

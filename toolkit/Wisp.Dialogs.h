@@ -57,9 +57,6 @@ public:
     FXBaseDialog* Dialog() const { return FDialog; }
     LRESULT WndProc(UINT Message, WPARAM wParam, LPARAM lParam) override;
 
-protected:
-    void KeyDown(WORD& Key, Ui::ShiftState Shift) override;
-
 private:
     FXBaseDialog* FDialog;
 };

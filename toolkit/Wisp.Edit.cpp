@@ -619,9 +619,23 @@ void FXCustomEdit::DoExit() {
     const bool toOwnMenu = FDefaultMenu && PopupMenu() == FDefaultMenu && FDefaultMenu->IsOpen();
     if (FClearSelectionOnExit && !toOwnMenu) FAnchor = FCaret;
     FMouseSelecting = false;
+    if (FSystemCaret.cy != 0) {
+        ::DestroyCaret();
+        FSystemCaret = {0, 0};
+    }
     UpdateColors();
     RedrawIfReady();
     FXWindowsControl::DoExit();
+}
+
+void FXCustomEdit::PlaceSystemCaret(int X, int Y, int Height) {
+    if (!HandleAllocated()) return;
+    const SIZE size{std::max(1, Scaled(1)), Height};
+    if (size.cx != FSystemCaret.cx || size.cy != FSystemCaret.cy) {
+        if (!::CreateCaret(Handle(), nullptr, size.cx, size.cy)) return;
+        FSystemCaret = size;
+    }
+    ::SetCaretPos(X, Y);
 }
 
 // --- Drawing
@@ -750,7 +764,9 @@ void FXCustomEdit::PaintBuffer() {
     }
     if (Focused()) {
         const int x = std::min(CaretX(FCaret), static_cast<int>(FTextRect.right));
-        ::PatBlt(dc, x, y, 1, textHeight, DSTINVERT);
+        const int width = std::max(1, Scaled(1));
+        ::PatBlt(dc, x, y, width, textHeight, DSTINVERT);
+        PlaceSystemCaret(x, y, textHeight);
     }
     ::RestoreDC(dc, saved);
     FXWindowsControl::PaintBuffer();

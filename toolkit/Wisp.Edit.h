@@ -136,6 +136,11 @@ protected:
     void PaddingChanged() override;
 
 private:
+    // The system caret: created while focused, never shown (the edit draws its own), and moved with the
+    // drawn one, so the on-screen keyboard, magnifiers and screen readers find the insertion point.
+    void PlaceSystemCaret(int X, int Y, int Height);
+    SIZE FSystemCaret{0, 0};
+
     enum class UndoKind { Other, Typing };
     std::wstring ShownText() const;
     // Prefix widths of the shown text: Widths[i] is the width of its first i characters.

@@ -236,14 +236,17 @@ FXTextLayout LayoutTextRect(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_v
     return layout;
 }
 
-void DrawTextRect(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_view Text, FXTextFlags Flags, int InnerMargin) {
-    if (Text.empty()) return;
+bool DrawTextRect(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_view Text, FXTextFlags Flags, int InnerMargin) {
+    if (Text.empty()) return true;
     const FXTextLayout layout = LayoutTextRect(Canvas, Rect, Text, Flags, InnerMargin);
     if (!layout.Wrapped) {
         RECT r = layout.Rect;
         Canvas.TextRect(r, Text, AlignmentFormat(Flags, true));
-        return;
+        const SIZE size = Canvas.TextExtent(Text);
+        return size.cx <= RectWidth(layout.Rect) && size.cy <= RectHeight(layout.Rect);
     }
+    bool fits = layout.TotalHeight <= RectHeight(layout.Rect);
+    for (const FXTextLine& line : layout.Lines) fits = fits && line.Width <= RectWidth(layout.Rect);
     const HDC dc = Canvas.Handle();
     const int saved = ::SaveDC(dc);
     if (!Flags.Contains(FXTextFlag::NoClip))
@@ -256,6 +259,7 @@ void DrawTextRect(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_view Text, 
         y += line.Height;
     }
     ::RestoreDC(dc, saved);
+    return fits;
 }
 
 RECT MeasureTextRect(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_view Text, FXTextFlags Flags, int InnerMargin) {

@@ -88,8 +88,9 @@ struct FXTextLayout {
     int TotalHeight = 0;    // wrapped: sum of the line heights
 };
 FXTextLayout LayoutTextRect(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_view Text, FXTextFlags Flags, int InnerMargin);
-// Draws in the canvas font and font colour; the background is left alone.
-void DrawTextRect(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_view Text, FXTextFlags Flags, int InnerMargin = 0);
+// Draws in the canvas font and font colour; the background is left alone. Returns whether the whole
+// text fitted the rectangle (false: a part of it was cut off or drawn outside).
+bool DrawTextRect(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_view Text, FXTextFlags Flags, int InnerMargin = 0);
 // Rect shrunk by InnerMargin; with wrapping, from the first line's top to the last line's bottom.
 RECT MeasureTextRect(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_view Text, FXTextFlags Flags, int InnerMargin = 0);
 

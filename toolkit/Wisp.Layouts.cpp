@@ -151,8 +151,8 @@ FXScrollLayout::FXScrollLayout(Ui::Component* Owner) : FXCustomLayout(Owner) {
         bar->SetOrientation(orientation);
         bar->SetMax(0);
         bar->SetAlignWithMargins(false);
-        if (orientation == FXOrientation::Vertical) bar->SetBounds(Width() - BarSize, 0, BarSize, 0);
-        else bar->SetBounds(0, Height() - BarSize, 0, BarSize);
+        if (orientation == FXOrientation::Vertical) bar->SetBounds(Width() - Scaled(BarSize), 0, Scaled(BarSize), 0);
+        else bar->SetBounds(0, Height() - Scaled(BarSize), 0, Scaled(BarSize));
         bar->SetVisible(false);
         bar->SetParent(this);
         bar->OnChangeValue = [this](Ui::Component*) { ScrollContent(); };
@@ -239,7 +239,7 @@ int FXScrollLayout::ComputeRange(bool Vertical) const {
     const FXScrollbar* bar = Vertical ? FVertBar : FHorzBar;
     const FXScrollbar* other = Vertical ? FHorzBar : FVertBar;
     int viewport = Vertical ? Height() : Width();
-    if (BarShown(other)) viewport -= BarSize;
+    if (BarShown(other)) viewport -= Scaled(BarSize);
     const int value = static_cast<int>(bar->Value());
     int e = 0, s = 0;
     for (Ui::Control* c : Controls()) {
@@ -263,8 +263,8 @@ int FXScrollLayout::ComputeRange(bool Vertical) const {
 void FXScrollLayout::PlaceBars() {
     const bool vShown = FVertBar->Max() > 0 && FEnableVertical && FShowScrollbars;
     const bool hShown = FHorzBar->Max() > 0 && FEnableHorizontal && FShowScrollbars;
-    FVertBar->SetBounds(Width() - BarSize, 0, BarSize, vShown ? Height() : 0);
-    FHorzBar->SetBounds(0, Height() - BarSize, Width() - (vShown ? BarSize : 0), BarSize);
+    FVertBar->SetBounds(Width() - Scaled(BarSize), 0, Scaled(BarSize), vShown ? Height() : 0);
+    FHorzBar->SetBounds(0, Height() - Scaled(BarSize), Width() - (vShown ? Scaled(BarSize) : 0), Scaled(BarSize));
     if (FVertBar->Visible() != vShown) FVertBar->SetVisible(vShown);
     if (FHorzBar->Visible() != hShown) FHorzBar->SetVisible(hShown);
     // The bars stay above the content.
@@ -316,8 +316,8 @@ void FXScrollLayout::AlignControls(RECT& Rect) {
         const int xBefore = RangeX(), yBefore = RangeY();
         const bool vKeeps = vBefore || (FKeepClient && FEnableVertical);
         const bool hKeeps = hBefore || (FKeepClient && FEnableHorizontal);
-        const int clientWidth = RectWidth(original) - (vKeeps ? BarSize : 0);
-        const int clientHeight = RectHeight(original) - (hKeeps ? BarSize : 0);
+        const int clientWidth = RectWidth(original) - (vKeeps ? Scaled(BarSize) : 0);
+        const int clientHeight = RectHeight(original) - (hKeeps ? Scaled(BarSize) : 0);
         const int left = original.left - ValueX(), top = original.top - ValueY();
         Rect = RECT{left, top, left + std::max<int>(clientWidth, RangeX()), top + std::max<int>(clientHeight, RangeY())};
         FXCustomLayout::AlignControls(Rect);
@@ -331,6 +331,20 @@ void FXScrollLayout::AlignControls(RECT& Rect) {
 void FXScrollLayout::Sized() {
     FXCustomLayout::Sized();
     UpdateScrollRanges();
+}
+
+void FXScrollLayout::DescendantFocused(Ui::Control* Control) {
+    FXCustomLayout::DescendantFocused(Control);
+    if (!FHorzBar || !FVertBar || Control == FHorzBar || Control == FVertBar) return;
+    // Where the control lies in this layout's client area, whatever lies between.
+    RECT r = Control->BoundsRect();
+    for (Ui::Control* c = Control->Parent(); c && c != this; c = c->Parent()) ::OffsetRect(&r, c->Left(), c->Top());
+    const int width = ClientWidth() - (FVertBar->Visible() ? Scaled(BarSize) : 0);
+    const int height = ClientHeight() - (FHorzBar->Visible() ? Scaled(BarSize) : 0);
+    // The shortest scroll that shows it whole (its start, when it is larger than the view).
+    const auto by = [](int start, int end, int view) { return start < 0 ? start : end > view ? std::min(start, end - view) : 0; };
+    if (const int dy = by(r.top, r.bottom, height); dy != 0 && FEnableVertical) SetValueY(ValueY() + dy);
+    if (const int dx = by(r.left, r.right, width); dx != 0 && FEnableHorizontal) SetValueX(ValueX() + dx);
 }
 
 void FXScrollLayout::ComponentCreated() {

@@ -83,7 +83,7 @@ void FXPanelBase::Paint(Ui::Canvas& Canvas) {
     if (FShowCaption && !Text().empty()) {
         Canvas.Font().Assign(Font());
         Canvas.Brush().SetStyle(Ui::BrushStyle::Clear);
-        DrawTextRect(Canvas, ClientRect(), Text(), FXTextFlags{FXTextFlag::Center, FXTextFlag::VerticalCenter}, 0);
+        NoteTextFit(*this, DrawTextRect(Canvas, ClientRect(), Text(), FXTextFlags{FXTextFlag::Center, FXTextFlag::VerticalCenter}, 0));
     }
     if (FAccentLine) DrawAccentLine(Canvas);
 }

@@ -27,14 +27,44 @@ const Ui::ClassInfo& FXRadioButton::StaticClass() {
 
 FXRadioButton::FXRadioButton(Ui::Component* Owner) : FXCheckControl(Owner, L"Radio button") {}
 
+std::vector<FXRadioButton*> FXRadioButton::Group() const {
+    std::vector<FXRadioButton*> group;
+    if (!Parent()) return {const_cast<FXRadioButton*>(this)};
+    for (Ui::Control* c : Parent()->Controls())
+        if (auto* radio = dynamic_cast<FXRadioButton*>(c)) group.push_back(radio);
+    return group;
+}
+
 void FXRadioButton::UncheckOthers() {
-    if (!Parent()) return;
-    const std::vector<Ui::Control*> siblings = Parent()->Controls();
-    for (Ui::Control* c : siblings)
-        if (auto* radio = dynamic_cast<FXRadioButton*>(c); radio && radio != this && radio->FChecked) {
+    for (FXRadioButton* radio : Group())
+        if (radio != this && radio->FChecked) {
             radio->FChecked = false;
             radio->RedrawIfReady();
         }
+}
+
+void FXRadioButton::UpdateGroupTabStops() {
+    const std::vector<FXRadioButton*> group = Group();
+    FXRadioButton* stop = nullptr;
+    for (FXRadioButton* radio : group)
+        if (radio->FChecked) stop = radio;
+    if (!stop && !group.empty()) stop = group.front();
+    for (FXRadioButton* radio : group) radio->SetTabStop(radio == stop);
+}
+
+void FXRadioButton::HandleKeyDown(bool& CanHandle, WORD Key, Ui::ShiftState Shift) {
+    FXCheckControl::HandleKeyDown(CanHandle, Key, Shift);
+    if (!CanHandle || (Key != VK_LEFT && Key != VK_UP && Key != VK_RIGHT && Key != VK_DOWN)) return;
+    std::vector<FXRadioButton*> group = Group();
+    std::erase_if(group, [this](FXRadioButton* r) { return r != this && !(r->Showing() && r->Enabled()); });
+    const auto at = std::find(group.begin(), group.end(), this);
+    if (group.size() < 2 || at == group.end()) return;
+    const size_t index = static_cast<size_t>(at - group.begin());
+    const bool forward = Key == VK_RIGHT || Key == VK_DOWN;
+    FXRadioButton* next = group[(index + (forward ? 1 : group.size() - 1)) % group.size()];
+    CanHandle = false;
+    next->SetFocus();
+    next->Activate();
 }
 
 void FXRadioButton::SetChecked(bool Value) {
@@ -46,6 +76,7 @@ void FXRadioButton::SetChecked(bool Value) {
         if (OnCheck) OnCheck(this);
         if (!*alive) return;
     }
+    if (!Loading()) UpdateGroupTabStops();
     RedrawIfReady();
 }
 
@@ -53,6 +84,7 @@ void FXRadioButton::Loaded() {
     FXWindowsControl::Loaded();
     // Read from a layout: the last checked one of a group wins, as if they had been set in order.
     if (FChecked) UncheckOthers();
+    UpdateGroupTabStops();
 }
 
 std::int64_t FXRadioButton::GetCheckedTag() const {

@@ -1,8 +1,10 @@
 #pragma once
 // FXRadioButton: one choice of a group; the group is every radio button of the same parent, and
-// checking one unchecks the others.
+// checking one unchecks the others. For the keyboard the group is one tab stop (the checked button, or
+// the first when none is), and the arrow keys move to the group's next or previous button and check it.
 #include "Wisp.CheckControl.h"
 #include <cstdint>
+#include <vector>
 
 namespace Wisp {
 
@@ -27,9 +29,12 @@ protected:
     // A click, Enter or Space checks it; a checked one stays checked.
     void Activate() override;
     void PaintBuffer() override;
+    void HandleKeyDown(bool& CanHandle, WORD Key, Ui::ShiftState Shift) override;
 
 private:
+    std::vector<FXRadioButton*> Group() const;
     void UncheckOthers();
+    void UpdateGroupTabStops();
 
     bool FChecked = false;
 };

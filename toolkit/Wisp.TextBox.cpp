@@ -124,7 +124,7 @@ void FXCustomTextBox::PaintBuffer() {
     c.Brush().SetStyle(Ui::BrushStyle::Clear);
     RECT r = FTextRect;
     ::OffsetRect(&r, FDrawOffset.x, FDrawOffset.y);
-    DrawTextRect(c, r, Text(), TextFlags(), FInnerMargin);
+    NoteTextFit(*this, DrawTextRect(c, r, Text(), TextFlags(), FInnerMargin));
     FXWindowsControl::PaintBuffer();
 }
 

@@ -35,6 +35,23 @@ protected:
     }
 };
 
+// A push button of the form: counts its clicks; Enter on it is its own.
+class PushButton : public Swatch {
+public:
+    using Swatch::Swatch;
+    bool Default = false, Cancel = false;
+    int Clicks = 0;
+    bool IsDefaultButton() const override { return Default; }
+    bool IsCancelButton() const override { return Cancel; }
+    bool WantsKey(WORD key) override { return key == VK_RETURN || Swatch::WantsKey(key); }
+
+protected:
+    void Click() override {
+        ++Clicks;
+        Swatch::Click();
+    }
+};
+
 // The bounds of a child window as Windows has them, relative to the parent's client area.
 RECT WindowBounds(HWND window) {
     RECT r{};
@@ -332,6 +349,48 @@ TEST_F(UiControls, TabMovesTheFocusInTabOrderUnlessTheControlKeepsTheKey) {
     ::SendMessageW(swatches[2]->Handle(), WM_KEYDOWN, VK_TAB, 0);
     EXPECT_TRUE(swatches[2]->Focused());
     EXPECT_EQ(swatches[2]->Log.back(), L"key 9");
+}
+
+TEST_F(UiControls, EnterPressesTheDefaultButtonAndEscapeTheCancelButtonOrClosesTheForm) {
+    auto* field = new Swatch(Form);  // a control that leaves Enter and Escape to its form
+    field->SetTabStop(true);
+    field->SetParent(Form);
+    auto* ok = new PushButton(Form);
+    ok->Default = true;
+    ok->SetParent(Form);
+    auto* cancel = new PushButton(Form);
+    cancel->Cancel = true;
+    cancel->SetParent(Form);
+    auto* other = new PushButton(Form);
+    other->SetParent(Form);
+    int closes = 0;
+    Form->OnCloseQuery = [&](Ui::Component*, bool& canClose) {
+        ++closes;
+        canClose = false;
+    };
+    Form->Show();
+    ::SetForegroundWindow(Form->Handle());
+    field->SetFocus();
+    const auto press = [](Ui::Control* focused, WORD key) { ::SendMessageW(focused->Handle(), WM_KEYDOWN, key, 0); };
+    press(field, VK_RETURN);
+    EXPECT_EQ(ok->Clicks, 1);
+    press(field, VK_ESCAPE);
+    EXPECT_EQ(cancel->Clicks, 1);
+    // A focused button takes Enter itself; Escape still goes to the cancel button.
+    other->SetFocus();
+    press(other, VK_RETURN);
+    EXPECT_EQ(ok->Clicks, 1);
+    press(other, VK_ESCAPE);
+    EXPECT_EQ(cancel->Clicks, 2);
+    // Hidden or disabled buttons are not pressed; Escape then does what the close box does.
+    ok->SetEnabled(false);
+    cancel->Hide();
+    field->SetFocus();
+    press(field, VK_RETURN);
+    EXPECT_EQ(ok->Clicks, 1);
+    press(field, VK_ESCAPE);
+    EXPECT_EQ(cancel->Clicks, 2);
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(UiControls, KeyPreviewLetsTheFormSeeAndSwallowKeysFirst) {

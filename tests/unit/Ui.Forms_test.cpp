@@ -189,3 +189,63 @@ TEST_F(UiForms, ClientSizeAccountsForTheFrame) {
     EXPECT_EQ(client.bottom, 240);
     EXPECT_EQ(form.Width(), 320);
 }
+
+TEST_F(UiForms, EveryLengthFollowsTheDisplayScaleAndAControlAddedLaterTakesItsParents) {
+    std::unique_ptr<TrackedForm> form(Ui::MakeForm<TrackedForm>(nullptr));
+    form->SetBorderStyle(Ui::BorderStyle::None);
+    form->SetBounds(40, 30, 300, 200);
+    form->Padding().SetBounds(8, 8, 8, 8);
+    auto* panel = new Ui::Panel(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(10, 20, 100, 40);
+    panel->Margins().SetBounds(4, 2, 4, 2);
+    panel->Font().SetSize(9);  // points at 96 pixels per inch
+    EXPECT_EQ(panel->Font().Height(), -12);
+    EXPECT_EQ(form->PixelsPerInch(), Ui::DesignPixelsPerInch);
+
+    // At 150 %: every length times 1.5, the form keeps its place.
+    form->ScaleToPixelsPerInch(144);
+    EXPECT_EQ(form->PixelsPerInch(), 144);
+    EXPECT_EQ(form->Left(), 40);
+    EXPECT_EQ(form->ClientWidth(), 450);
+    EXPECT_EQ(form->ClientHeight(), 300);
+    EXPECT_EQ(form->Padding().Left(), 12);
+    EXPECT_EQ(panel->PixelsPerInch(), 144);
+    EXPECT_EQ(panel->Left(), 15);
+    EXPECT_EQ(panel->Top(), 30);
+    EXPECT_EQ(panel->Width(), 150);
+    EXPECT_EQ(panel->Height(), 60);
+    EXPECT_EQ(panel->Margins().Top(), 3);
+    EXPECT_EQ(panel->Font().Height(), -18);
+    EXPECT_EQ(panel->Font().Size(), 13);  // a 9-point font drawn for 144 pixels per inch
+    EXPECT_EQ(panel->Scaled(10), 15);
+
+    // A control made afterwards, in design lengths, takes the resolution of the parent it is put on.
+    auto* late = new Ui::Panel(form.get());
+    late->SetBounds(2, 4, 20, 10);
+    late->SetParent(panel);
+    EXPECT_EQ(late->PixelsPerInch(), 144);
+    EXPECT_EQ(late->Left(), 3);
+    EXPECT_EQ(late->Width(), 30);
+
+    // A DPI change while the window is shown (moved to a 200 % monitor): lengths follow, and the window
+    // takes the rectangle Windows suggests.
+    form->Show();
+    RECT suggested{100, 80, 100 + 600, 80 + 400};
+    ::SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(form->PixelsPerInch(), 192);
+    EXPECT_EQ(form->Left(), 100);
+    EXPECT_EQ(form->Width(), 600);
+    EXPECT_EQ(panel->Width(), 200);
+    EXPECT_EQ(late->Width(), 40);
+    EXPECT_EQ(panel->Font().Height(), -24);
+    RECT window{};
+    ::GetWindowRect(panel->Handle(), &window);
+    EXPECT_EQ(window.right - window.left, 200);
+
+    // And back: the lengths are the design ones again.
+    ::SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(panel->Width(), 100);
+    EXPECT_EQ(panel->Font().Height(), -12);
+    EXPECT_EQ(late->Left(), 2);
+}

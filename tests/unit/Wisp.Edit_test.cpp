@@ -346,6 +346,32 @@ TEST_F(WispEdit, ALongTextScrollsSoThatTheCaretStaysVisible) {
     EXPECT_EQ(Edit->CaretX(0), r.left);
 }
 
+TEST_F(WispEdit, TheSystemCaretFollowsTheDrawnOneForToolsThatTrackTheInsertionPoint) {
+    const auto caret = [] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        EXPECT_TRUE(::GetGUIThreadInfo(::GetCurrentThreadId(), &info));
+        return info;
+    };
+    Edit->SetText(L"");
+    Type(Edit, L"Program");
+    Ui::App().ProcessMessages();
+    GUITHREADINFO info = caret();
+    EXPECT_EQ(info.hwndCaret, Edit->Handle());
+    EXPECT_EQ(info.rcCaret.left, Edit->CaretX(Edit->Position()));
+    EXPECT_GT(info.rcCaret.bottom - info.rcCaret.top, 8);
+    KeyDown(Edit, VK_HOME);
+    Ui::App().ProcessMessages();
+    EXPECT_EQ(caret().rcCaret.left, Edit->CaretX(0));
+    // It goes with the focus: to the other field, and away from an edit altogether.
+    Other->SetFocus();
+    Ui::App().ProcessMessages();
+    EXPECT_EQ(caret().hwndCaret, Other->Handle());
+    ::SetFocus(Form->Handle());
+    Ui::App().ProcessMessages();
+    EXPECT_EQ(caret().hwndCaret, nullptr);
+}
+
 TEST_F(WispEdit, LeavingClearsTheSelectionAndTheUnderlineFollowsTheFocus) {
     Edit->SelectAll();
     const Ui::Bitmap& focused = Edit->FrontBuffer();

@@ -1,4 +1,5 @@
 #include "WispTestForm.h"
+#include "Wisp.Edit.h"
 #include "Wisp.Layouts.h"
 #include "Wisp.TextBox.h"
 #include <optional>
@@ -149,6 +150,34 @@ TEST_F(WispScrollLayout, ScrollingMovesTheChildrenAndBack) {
     EXPECT_EQ(First->Top(), 0);
     EXPECT_EQ(low->Top(), 300);
     EXPECT_EQ(aligned->Top(), alignedTop);
+}
+
+TEST_F(WispScrollLayout, AControlThatTakesTheFocusIsScrolledIntoView) {
+    Scroll->SetScrollAnimation(false);
+    auto* low = new FXEdit(Form);
+    low->SetBounds(10, 400, 200, 30);  // 230 px below the view
+    low->SetParent(Scroll);
+    auto* high = new FXEdit(Form);
+    high->SetBounds(10, 20, 200, 30);
+    high->SetParent(Scroll);
+    Ui::App().ProcessMessages();
+    low->SetFocus();
+    Ui::App().ProcessMessages();
+    // Just far enough that its bottom is the view's (200 px, the horizontal bar not shown).
+    EXPECT_EQ(Scroll->ValueY(), 430 - 200);
+    EXPECT_EQ(low->Top() + low->Height(), 200);
+    high->SetFocus();
+    Ui::App().ProcessMessages();
+    EXPECT_EQ(high->Top(), 0);
+    EXPECT_EQ(Scroll->ValueY(), 20);
+    // One that is in view already leaves the scroll alone.
+    auto* middle = new FXEdit(Form);
+    middle->SetBounds(10, 100, 200, 30);
+    middle->SetParent(Scroll);
+    Scroll->SetValueY(0);
+    middle->SetFocus();
+    Ui::App().ProcessMessages();
+    EXPECT_EQ(Scroll->ValueY(), 0);
 }
 
 TEST_F(WispScrollLayout, WheelNotchesAddUpToOneAnimatedScrollWithinTheRange) {
