@@ -11,6 +11,7 @@
 #include <windowsx.h>
 #include <dwmapi.h>
 #include <algorithm>
+#include <cmath>
 
 namespace Wisp {
 
@@ -460,6 +461,12 @@ bool FXCustomForm::IsResizable() const {
     return BorderStyle() == Ui::BorderStyle::Sizeable || BorderStyle() == Ui::BorderStyle::SizeToolWin;
 }
 
+void FXCustomForm::ScaleChanged(float Scaling) {
+    Ui::Form::ScaleChanged(Scaling);
+    FTitleBarHeight = static_cast<int>(std::lround(FTitleBarHeight * Scaling));
+    Realign();
+}
+
 void FXCustomForm::SetCustomTitleBarHeight(int Value) {
     Value = std::max(0, Value);
     if (Value == FTitleBarHeight) return;
@@ -570,8 +577,9 @@ LRESULT FXCustomForm::HitTest(POINT Screen) {
     const int x = Screen.x - window.left, y = Screen.y - window.top;
     const int w = RectWidth(window), h = RectHeight(window);
     if (IsResizable() && !::IsZoomed(Handle()) && !FSmokeEffect) {
-        const bool left = x < ResizeBorder, right = x >= w - ResizeBorder;
-        const bool top = y < ResizeBorder, bottom = y >= h - ResizeBorder;
+        const int border = Scaled(ResizeBorder);
+        const bool left = x < border, right = x >= w - border;
+        const bool top = y < border, bottom = y >= h - border;
         if (top && left) return HTTOPLEFT;
         if (top && right) return HTTOPRIGHT;
         if (bottom && left) return HTBOTTOMLEFT;

@@ -118,6 +118,9 @@ public:
     FXThemeChange OnThemeChange;
     FXFormProcedure OnMove;
 
+    // The title bar's height follows the display scale with everything else.
+    void ScaleChanged(float Scaling) override;
+
 protected:
     void CreateParams(Ui::CreateParams& Params) override;
     void HandleCreated() override;

@@ -507,8 +507,9 @@ void FXDrawList::RecalculateRects() {
 void FXDrawList::PlaceBars() {
     const bool vertShown = FShowScrollbars && FVertBar->Max() > 0;
     const bool horzShown = FShowScrollbars && FHorzBar->Max() > 0;
-    FVertBar->SetBounds(Width() - BarThickness, 0, BarThickness, Height() - (horzShown ? BarThickness : 0));
-    FHorzBar->SetBounds(0, Height() - BarThickness, Width() - (vertShown ? BarThickness : 0), BarThickness);
+    const int bar = Scaled(BarThickness);
+    FVertBar->SetBounds(Width() - bar, 0, bar, Height() - (horzShown ? bar : 0));
+    FHorzBar->SetBounds(0, Height() - bar, Width() - (vertShown ? bar : 0), bar);
     if (FVertBar->Visible() != vertShown) FVertBar->SetVisible(vertShown);
     if (FHorzBar->Visible() != horzShown) FHorzBar->SetVisible(horzShown);
 }

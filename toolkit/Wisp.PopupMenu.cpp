@@ -397,6 +397,15 @@ void FXPopupComponent::UpdateTheme(bool UpdateChildren) {
         for (int i = 0; i < Items().Count(); ++i) Items()[i]->UpdateTheme(UpdateChildren);
 }
 
+int FXPopupComponent::OwnerPixelsPerInch() {
+    for (Ui::Component* c = Root()->Owner(); c; c = c->Owner())
+        if (auto* control = dynamic_cast<Ui::Control*>(c)) return control->PixelsPerInch();
+    const UINT dpi = ::GetDpiForSystem();
+    return dpi ? static_cast<int>(dpi) : Ui::DesignPixelsPerInch;
+}
+
+int FXPopupComponent::Px(int Value) const { return FForm ? FForm->Scaled(Value) : Value; }
+
 void FXPopupComponent::CreateWindowOnce() {
     if (FForm) return;
     auto* window = new MenuWindow(this);
@@ -448,6 +457,8 @@ void FXPopupComponent::ShowAt(POINT Point) {
     FScrollOffset = 0;
     CreateWindowOnce();
     auto* window = static_cast<MenuWindow*>(FForm);
+    // At the scale of the window it belongs to.
+    window->ScaleToPixelsPerInch(OwnerPixelsPerInch());
     DecideScrollMode();
     // A fresh screen image, and the layout of the items as they are now (NormalWidth/Height).
     if (FGlassBlur) {
@@ -457,7 +468,7 @@ void FXPopupComponent::ShowAt(POINT Point) {
     }
     FCanCloseWhenLoseFocus = true;
     window->SetAlpha(0);
-    window->SetBounds(Point.x, Point.y, std::max(FNormalWidth, MinimumMenuWidth), window->Height());
+    window->SetBounds(Point.x, Point.y, std::max(FNormalWidth, Px(MinimumMenuWidth)), window->Height());
     window->Show();
     window->ApplyKey();
     ::SetForegroundWindow(window->Handle());
@@ -472,8 +483,8 @@ void FXPopupComponent::DecideScrollMode() {
         if (Items()[i]->Visible()) ++visible;
     const RECT area = WorkArea();
     const int available = FAnimGoesUpwards ? FDropPoint.y - area.top : area.bottom - FDropPoint.y;
-    FScrollVisible = available < visible * RowHeight + 10;
-    if (FScrollVisible) FMaxVisibleItems = std::max(1, (available - 10) / RowHeight);
+    FScrollVisible = available < visible * Px(RowHeight) + Px(10);
+    if (FScrollVisible) FMaxVisibleItems = std::max(1, (available - Px(10)) / Px(RowHeight));
 }
 
 void FXPopupComponent::Place() {
@@ -525,7 +536,7 @@ void FXPopupComponent::AnimationStep() {
     case FXAnimateSelection::Square: {
         int width = window->Width();
         if (FAnimType == FXAnimateSelection::Square && FNormalHeight > 0)
-            width = static_cast<int>(std::trunc(static_cast<double>(value) / FNormalHeight * (FNormalWidth - 50))) + 50;
+            width = static_cast<int>(std::trunc(static_cast<double>(value) / FNormalHeight * (FNormalWidth - Px(50)))) + Px(50);
         const int top = FAnimGoesUpwards ? FDropPoint.y - value : window->Top();
         window->SetBounds(window->Left(), top, width, value);
         break;
@@ -540,6 +551,7 @@ bool FXPopupComponent::RowShown(int Index) const {
 }
 
 void FXPopupComponent::PaintItems(Ui::Canvas& Canvas, int Width, int Height) {
+    const auto px = [this](int v) { return Px(v); };
     const FXColorSet& colors = *FDrawColors;
     const FXColor fore = colors.ForeGround();
     const bool dark = ThemeManager().DarkTheme();
@@ -557,7 +569,7 @@ void FXPopupComponent::PaintItems(Ui::Canvas& Canvas, int Width, int Height) {
         checkColumn = checkColumn || HasCheckState(item);
     }
 
-    int y = 5, rowsCounted = 0, widest = MinimumMenuWidth;
+    int y = px(5), rowsCounted = 0, widest = px(MinimumMenuWidth);
     bool drawnAny = false, lastWasSeparator = false;
     for (int i = 0; i < Items().Count(); ++i) {
         FXPopupItem& item = *Items()[i];
@@ -571,23 +583,23 @@ void FXPopupComponent::PaintItems(Ui::Canvas& Canvas, int Width, int Height) {
             if (j < FScrollOffset || j >= FScrollOffset + FMaxVisibleItems) continue;
         }
         if (separator) {
-            GPFillRect(Canvas, RECT{10, y, Width - 10, y + 1}, fore, 100);
-            y += 1;
+            GPFillRect(Canvas, RECT{px(10), y, Width - px(10), y + px(1)}, fore, 100);
+            y += px(1);
             lastWasSeparator = true;
             continue;
         }
-        if (i == FHoverOver) GPRoundRect(Canvas, RECT{10, y + 2, Width - 10, y + 33}, FXCorners(15), GPBrush{fore, hoverAlpha}, std::nullopt);
+        if (i == FHoverOver) GPRoundRect(Canvas, RECT{px(10), y + px(2), Width - px(10), y + px(33)}, FXCorners(px(15)), GPBrush{fore, hoverAlpha}, std::nullopt);
         Canvas.Brush().SetStyle(Ui::BrushStyle::Clear);
         const FXColor text = item.Enabled() ? fore : DisabledText;
         Canvas.Font().SetColor(text);
         const bool hasSub = item.Items().Count() > 0;
-        int x = 20;
+        int x = px(20);
         if (HasCheckState(item) && item.Checked())
-            DrawIconGlyphs(Canvas, RECT{20, y + 7, 40, y + 28}, std::wstring(1, item.RadioItem() ? RadioGlyph : CheckGlyph));
-        if (checkColumn) x += 35;
-        if (item.Image().Enabled()) item.Image().DrawIcon(Canvas, RECT{x, y, x + 20, y + RowHeight});
+            DrawIconGlyphs(Canvas, RECT{px(20), y + px(7), px(40), y + px(28)}, std::wstring(1, item.RadioItem() ? RadioGlyph : CheckGlyph));
+        if (checkColumn) x += px(35);
+        if (item.Image().Enabled()) item.Image().DrawIcon(Canvas, RECT{x, y, x + px(20), y + px(RowHeight)});
         // Every caption starts after the icon column, so captions line up with and without icons.
-        if (iconColumn) x += 35;
+        if (iconColumn) x += px(35);
 
         Ui::FontStyles style = Canvas.Font().Style();
         if (item.IsDefault()) style.Include(Ui::FontStyle::Bold);
@@ -595,9 +607,9 @@ void FXPopupComponent::PaintItems(Ui::Canvas& Canvas, int Width, int Height) {
         Canvas.Font().SetStyle(style);
         const UINT format = DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX;
         const int captionWidth = Canvas.TextWidth(item.Text());
-        RECT caption{x, y, x + captionWidth, y + RowHeight};
+        RECT caption{x, y, x + captionWidth, y + px(RowHeight)};
         Canvas.TextRect(caption, item.Text(), format);
-        x += captionWidth + 20;
+        x += captionWidth + px(20);
         style.Exclude(Ui::FontStyle::Bold);
         Canvas.Font().SetStyle(style);
 
@@ -605,40 +617,40 @@ void FXPopupComponent::PaintItems(Ui::Canvas& Canvas, int Width, int Height) {
         if (!item.Shortcut().empty() && !hasSub) {
             Canvas.Font().SetHeight(static_cast<int>(std::lround(baseHeight * 2.5 / 3)));
             const int w = Canvas.TextWidth(item.Shortcut());
-            RECT r{Width - w - 20, y, Width - 20, y + RowHeight};
+            RECT r{Width - w - px(20), y, Width - px(20), y + px(RowHeight)};
             Canvas.TextRect(r, item.Shortcut(), format);
             Canvas.Font().SetHeight(baseHeight);
-            extent += w + 20;
+            extent += w + px(20);
         }
         if (hasSub) {
             const int side = static_cast<int>(std::lround(std::abs(baseHeight) * 2.8 / 3 * 0.75));
-            DrawIconGlyphs(Canvas, RECT{Width - 20 - side, y + (RowHeight - side) / 2, Width - 20, y + (RowHeight + side) / 2},
+            DrawIconGlyphs(Canvas, RECT{Width - px(20) - side, y + (px(RowHeight) - side) / 2, Width - px(20), y + (px(RowHeight) + side) / 2},
                            std::wstring(1, ChevronGlyph));
-            extent += side + 20;
+            extent += side + px(20);
         }
         widest = std::max(widest, extent);
-        item.FBounds = RECT{10, y, Width, y + RowHeight};
-        y += RowHeight;
+        item.FBounds = RECT{px(10), y, Width, y + px(RowHeight)};
+        y += px(RowHeight);
         drawnAny = true;
         lastWasSeparator = false;
     }
-    FNormalHeight = y + 5;
+    FNormalHeight = y + px(5);
 
     Canvas.Brush().SetStyle(Ui::BrushStyle::Clear);
     Canvas.Pen().SetWidth(1);
     const RECT all{0, 0, Width, Height};
     if (FEnableRadius) {
         Canvas.Pen().SetColor(ColorKey);
-        for (int c = 0; c <= 18; ++c) Canvas.RoundRect(all, c, c);
+        for (int c = 0; c <= px(18); ++c) Canvas.RoundRect(all, c, c);
         if (FEnableBorder) {
             Canvas.Pen().SetColor(colors.Accent());
-            Canvas.RoundRect(all, 19, 19);
+            Canvas.RoundRect(all, px(19), px(19));
         }
     } else if (FEnableBorder) {
         Canvas.Pen().SetColor(colors.Accent());
         Canvas.Rectangle(all);
     }
-    FNormalWidth = std::max(widest, FMinimumWidth);
+    FNormalWidth = std::max(widest, px(FMinimumWidth));
 }
 
 void FXPopupComponent::PointerMove(int X, int Y) {
@@ -723,7 +735,7 @@ void FXPopupComponent::OpenItem(int Index) {
     item->UpdateTheme(false);
     item->FParentPopup = this;
     item->FParentMenu = dynamic_cast<FXPopupMenu*>(Root());
-    item->ShowAt(POINT{FForm->Left() + FForm->Width() - 10, FForm->Top() + item->FBounds.top});
+    item->ShowAt(POINT{FForm->Left() + FForm->Width() - Px(10), FForm->Top() + item->FBounds.top});
 }
 
 void FXPopupComponent::KeyDown(WORD Key) {

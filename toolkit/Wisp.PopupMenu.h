@@ -199,6 +199,9 @@ private:
     bool ChainHasWindow(HWND Window) const;
     FXPopupComponent* OpenChild() const;
     FXPopupComponent* Root();
+    // The resolution of the window the menu belongs to; a design length at the menu window's.
+    int OwnerPixelsPerInch();
+    int Px(int Value) const;
     bool RowShown(int Index) const;
     void RepaintSurface();
 

@@ -219,8 +219,8 @@ void FXScrollbar::RecalculateRects() {
     const int areaThickness = vertical ? RectWidth(area) : RectHeight(area);
     const int track = std::max(0, areaLength - 2 * FSliderSpacing - f);
     if (FCustomScrollbarSize > 0) FSliderLength = FCustomScrollbarSize;
-    else if (FPageSize < 2) FSliderLength = 40;
-    else FSliderLength = std::max(20, static_cast<int>(std::trunc(GetPercentageCustom(FPageSize) * track)));
+    else if (FPageSize < 2) FSliderLength = Scaled(40);
+    else FSliderLength = std::max(Scaled(20), static_cast<int>(std::trunc(GetPercentageCustom(FPageSize) * track)));
     (void)length;
     const int offset = f / 2 + static_cast<int>(std::trunc(GetPercentage() * (track - FSliderLength)));
     const int start = (vertical ? area.top : area.left) + FSliderSpacing + offset;

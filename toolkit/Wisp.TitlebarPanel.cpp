@@ -79,8 +79,8 @@ RECT FXTitleBarPanel::CaptionButtonRect(FXCaptionButton Button) const {
     const auto it = std::find(buttons.begin(), buttons.end(), Button);
     if (it == buttons.end()) return RECT{};
     const int fromRight = static_cast<int>(buttons.end() - it);  // 1 for the rightmost
-    const int right = Width() - (fromRight - 1) * CaptionButtonWidth;
-    return RECT{right - CaptionButtonWidth, 0, right, Height()};
+    const int right = Width() - (fromRight - 1) * Scaled(CaptionButtonWidth);
+    return RECT{right - Scaled(CaptionButtonWidth), 0, right, Height()};
 }
 
 FXCaptionButton FXTitleBarPanel::CaptionButtonAt(POINT Client) const {
@@ -169,12 +169,13 @@ LRESULT FXTitleBarPanel::WndProc(UINT Message, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
-void DrawCaptionGlyph(Ui::Canvas& Canvas, FXCaptionButton Button, const RECT& Rect, FXColor Color, bool Zoomed) {
+// The glyph of a caption button, drawn for Scale (1 at 96 pixels per inch).
+void DrawCaptionGlyph(Ui::Canvas& Canvas, FXCaptionButton Button, const RECT& Rect, FXColor Color, bool Zoomed, float Scale) {
     auto graphics = Canvas.CreateGraphics();
     const COLORREF rgb = Ui::ColorToRGB(Color);
-    Gdiplus::Pen pen(Gdiplus::Color(255, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)), 1.0f);
+    Gdiplus::Pen pen(Gdiplus::Color(255, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)), Scale);
     const float cx = (Rect.left + Rect.right) / 2.0f, cy = (Rect.top + Rect.bottom) / 2.0f;
-    constexpr float half = 5.0f;
+    const float half = 5.0f * Scale, step = 2.0f * Scale;
     switch (Button) {
         case FXCaptionButton::Close:
             graphics->DrawLine(&pen, cx - half, cy - half, cx + half, cy + half);
@@ -183,9 +184,9 @@ void DrawCaptionGlyph(Ui::Canvas& Canvas, FXCaptionButton Button, const RECT& Re
         case FXCaptionButton::Minimize: graphics->DrawLine(&pen, cx - half, cy + 0.5f, cx + half, cy + 0.5f); break;
         case FXCaptionButton::Maximize:
             if (Zoomed) {
-                graphics->DrawRectangle(&pen, cx - half, cy - half + 2, 2 * half - 2, 2 * half - 2);
-                graphics->DrawLine(&pen, cx - half + 2, cy - half, cx + half, cy - half);
-                graphics->DrawLine(&pen, cx + half, cy - half, cx + half, cy + half - 2);
+                graphics->DrawRectangle(&pen, cx - half, cy - half + step, 2 * half - step, 2 * half - step);
+                graphics->DrawLine(&pen, cx - half + step, cy - half, cx + half, cy - half);
+                graphics->DrawLine(&pen, cx + half, cy - half, cx + half, cy + half - step);
             } else {
                 graphics->DrawRectangle(&pen, cx - half, cy - half, 2 * half, 2 * half);
             }
@@ -209,23 +210,25 @@ void FXTitleBarPanel::Paint(Ui::Canvas& Canvas) {
     const bool active = !form || form->WindowActive();
     c.FillRect(RECT{0, 0, width, height}, active ? colors.BackgroundColor : colors.InactiveBackgroundColor);
 
-    int textLeft = 14;
+    int textLeft = Scaled(14);
     if (form && form->ShowTitleBarIcon()) {
-        HICON icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, LR_SHARED));
+        // The small icon at this scale, picked from the icon's own sizes rather than stretched.
+        const int side = ::GetSystemMetricsForDpi(SM_CXSMICON, static_cast<UINT>(PixelsPerInch()));
+        HICON icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, side, side, LR_SHARED));
         if (!icon) icon = ::LoadIconW(nullptr, IDI_APPLICATION);
-        ::DrawIconEx(c.Handle(), 12, (height - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
-        textLeft = 40;
+        ::DrawIconEx(c.Handle(), Scaled(12), (height - side) / 2, icon, side, side, 0, nullptr, DI_NORMAL);
+        textLeft = Scaled(12) + side + Scaled(12);
     }
     const std::vector<FXCaptionButton> buttons = CaptionButtons();
-    const int buttonsLeft = width - static_cast<int>(buttons.size()) * CaptionButtonWidth;
+    const int buttonsLeft = width - static_cast<int>(buttons.size()) * Scaled(CaptionButtonWidth);
     if (form && !form->Caption().empty()) {
         c.Font().SetName(ThemeManager().FormFont());
-        c.Font().SetHeight(-12);
+        c.Font().SetHeight(Scaled(-12));
         FXColor text = active ? colors.ForegroundColor : colors.InactiveForegroundColor;
         if (!Enabled()) text = DisabledForeground;
         c.Font().SetColor(text);
         c.Brush().SetStyle(Ui::BrushStyle::Clear);
-        RECT r{textLeft, 0, std::max(textLeft, buttonsLeft - 8), height};
+        RECT r{textLeft, 0, std::max(textLeft, buttonsLeft - Scaled(8)), height};
         c.TextRect(r, form->Caption(), DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
     const bool zoomed = form && form->HandleAllocated() && ::IsZoomed(form->Handle());
@@ -241,7 +244,7 @@ void FXTitleBarPanel::Paint(Ui::Canvas& Canvas) {
             fore = b == FXCaptionButton::Close ? Ui::clWhite : colors.ButtonHoverForegroundColor;
         }
         c.FillRect(r, back);
-        DrawCaptionGlyph(c, b, r, fore, zoomed);
+        DrawCaptionGlyph(c, b, r, fore, zoomed, PixelsPerInch() / static_cast<float>(Ui::DesignPixelsPerInch));
     }
     if (OnPaint) OnPaint(this);
     Canvas.CopyRect(RECT{0, 0, width, height}, c, RECT{0, 0, width, height});

@@ -266,7 +266,9 @@ class Session:
         if not shutil.which("Xvfb"):
             raise AssertionError("Xvfb is missing (scripts/setup-deps.sh installs it)")
         self.display = self._free_display()
-        self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+        # A screen as large as a scaled window needs (VELS_SCREEN, e.g. "2560x1600" for 200 %).
+        screen = os.environ.get("VELS_SCREEN", "1280x900")
+        self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", f"{screen}x24", "-nolisten", "tcp"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 30
         while not Path(f"/tmp/.X11-unix/X{self.display}").exists():

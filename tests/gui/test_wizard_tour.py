@@ -1,6 +1,6 @@
 """A tour of every page of both wizards, every dialog they raise on the way and the package information
-dialog, in English and German, light and dark: the screenshots are kept in <build>/artifacts/wizard-*.png
-for a person to look at. Each step also checks that the page it waited for is really the one shown.
+dialog, in English and German, light and dark, and in German at 150 % and 200 % display scale: the
+screenshots are kept in <build>/artifacts/wizard-*.png for a person to look at. No shown text may be cut. Each step also checks that the page it waited for is really the one shown.
 One walk per language: every picture is taken in the theme the window shows, then the user's theme is
 switched and the window, which follows it live, is taken again.
 """
@@ -112,6 +112,20 @@ class TourGerman(Tour):
     # theme the English walk does not show.
     language = "de"
     theme = "dark"
+
+
+# Scaled displays, in the language with the longest texts, light only: every length grows with the
+# scale, and no text may be cut off (each shot checks that).
+class TourScaled150(Tour):
+    language = "de"
+    scale = 150
+    both_themes = False
+
+
+class TourScaled200(Tour):
+    language = "de"
+    scale = 200
+    both_themes = False
 
 
 if __name__ == "__main__":

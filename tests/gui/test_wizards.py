@@ -29,10 +29,15 @@ PROGRAMS = ["VelsInstaller.exe", "bad-crc.exe", "Uninstall.exe", "uninstaller_te
 class WizardTestCase(unittest.TestCase):
     theme = "light"
     language = "en"
+    scale = 100  # the display scale in percent (the prefix's LogPixels), read by each program at start
+    both_themes = True  # shots() takes each picture in both themes
 
     def setUp(self):
         self.prefix = session().prefix
         self.probe = Probe.of(self.prefix)
+        if self.scale != 100 and not getattr(self.prefix, "scaled", False):
+            self.prefix.reg_add(r"HKCU\Control Panel\Desktop", "LogPixels", str(self.scale * 96 // 100), "REG_DWORD")
+            self.prefix.scaled = True
         self.reset()
         xdotool("mousemove", 1, 1)
 
@@ -140,7 +145,15 @@ class WizardTestCase(unittest.TestCase):
 
     # --- looking and answering ---
     def shot(self, window, name, refresh=True):
-        return window.screenshot(f"wizard-{name}-{self.language}-{self.theme}", refresh)
+        scale = f"-{self.scale}" if self.scale != 100 else ""
+        return window.screenshot(f"wizard-{name}-{self.language}-{self.theme}{scale}", refresh)
+
+    def assert_texts_fit(self, window, shot):
+        """Every shown control found, when it drew, that its text fitted its place (the programs mark the
+        controls where it did not)."""
+        window.refresh()
+        cut = sorted(n for n, c in window.data["controls"].items() if c["visible"] and c.get("textcut"))
+        self.assertEqual(cut, [], f"{shot.path}: text cut off")
 
     def theme_shot(self, window, name, page=None, moving=False, unlike=None, timeout=10):
         """A picture of the window once it shows the current theme (its bottom-right corner in the theme's
@@ -162,6 +175,8 @@ class WizardTestCase(unittest.TestCase):
             time.sleep(0.1)
         if page:
             self.assertTrue(window.refresh() and window.shows(page), f"{shot.path}: {page} had gone when it was taken")
+        if not moving:
+            self.assert_texts_fit(window, shot)
         return shot
 
     def shots(self, window, name, page=None, moving=False):
@@ -170,7 +185,7 @@ class WizardTestCase(unittest.TestCase):
         (moving) is taken in the theme it shows only: the steps hold the window's thread, so a theme change
         then repaints the window only in part until the page has gone."""
         shown = self.theme_shot(window, name, page, moving)
-        if moving:
+        if moving or not self.both_themes:
             return
         self.theme = "dark" if self.theme == "light" else "light"
         self.probe.set_theme(self.theme)
