@@ -1,0 +1,158 @@
+"""Both wizards with the keyboard alone, on a German keyboard layout: Tab and Shift+Tab walk the controls
+in reading order and every control they reach shows that it has the focus, the arrow keys move within a
+radio group, Enter presses the page's default button, Escape and Alt+F4 ask before the wizard closes, the
+language menu opens and closes with keys, and the install path is typed with AltGr characters. Pictures
+of each focused control are kept in <build>/artifacts/keyboard-*.png.
+"""
+import subprocess
+import time
+import unittest
+
+from test_wizards import WizardTestCase  # first: it makes the end-to-end harness importable
+from harness import USER_RECORD  # noqa: E402
+from guitools import xdotool  # noqa: E402
+from wizard_driver import POLL, STEADY, Window  # noqa: E402
+from guitools import end_session as tearDownModule, start_session as setUpModule  # noqa: E402,F401
+
+# What the keys type on a German layout: AltGr with the key of the character in the second column.
+ALTGR = {"\\": "ssharp", "@": "q", "{": "7", "[": "8", "]": "9", "}": "0"}
+
+
+class KeyboardOnly(WizardTestCase):
+    def setUp(self):
+        super().setUp()
+        # Wine reads the layout when a program starts: set before any is.
+        subprocess.run(["setxkbmap", "de"], check=True, timeout=30)
+        self.addCleanup(subprocess.run, ["setxkbmap", "us"], timeout=30)
+        self.shots_taken = 0
+
+    # --- keys ---
+    def keys(self, *names):
+        xdotool("key", "--delay", "40", *names)
+
+    def type_text(self, text):
+        """Types text key by key as a German keyboard would: AltGr for the characters that need it."""
+        for ch in text:
+            if ch in ALTGR:
+                self.keys(f"ISO_Level3_Shift+{ALTGR[ch]}")
+            else:
+                xdotool("type", "--delay", "40", ch)
+
+    def focus_of(self, w):
+        w.refresh()
+        return w.data["focus"] if w.data else None
+
+    def wait_focus(self, w, condition, what, timeout=10):
+        deadline = time.monotonic() + timeout
+        while True:
+            focus = self.focus_of(w)
+            if focus is not None and condition(focus):
+                return focus
+            self.assertLess(time.monotonic(), deadline, f"{what}; the focus is on {focus!r}")
+            time.sleep(POLL)
+
+    def still_picture(self, w, name):
+        """A picture of the window once two in a row are the same (the focus ring has been drawn)."""
+        last = None
+        deadline = time.monotonic() + 10
+        while True:
+            shot = w.screenshot(name)
+            if last is not None and shot.data == last.data:
+                return shot
+            self.assertLess(time.monotonic(), deadline, f"{name}: the window did not settle")
+            last = shot
+            time.sleep(0.1)
+
+    def tab_to(self, w, target, backwards=False, limit=25):
+        """Tabs until target has the focus. Every control reached on the way must look different once it
+        has the focus (its focus ring): its part of the picture is compared with the one before the key."""
+        before = self.still_picture(w, "keyboard-before")
+        focus = self.focus_of(w)
+        for _ in range(limit):
+            self.keys("shift+Tab" if backwards else "Tab")
+            focus = self.wait_focus(w, lambda f, old=focus: f and f != old, "Tab did not move the focus")
+            self.shots_taken += 1
+            after = self.still_picture(w, f"keyboard-{self.shots_taken:02d}-{focus}")
+            left, top, right, bottom = w.control(focus)["rect"]
+            region = [(x, y) for x in range(left, right, 2) for y in (top + 1, top + 2, bottom - 2, bottom - 3)]
+            changed = sum(after.pixel(x, y) != before.pixel(x, y) for x, y in region)
+            self.assertGreater(changed, len(region) // 10, f"{after.path}: {focus} shows no sign of the focus")
+            if focus == target:
+                return
+            before = after
+        self.fail(f"{target} was not reached with Tab; the focus is on {focus!r}")
+
+    def ask_and_stay(self, w, key):
+        """key asks whether to leave (the close box's question); Escape answers it without leaving."""
+        self.keys(key)
+        dialog = Window(self.prefix, "", name="DialogForm").wait_shown()
+        dialog.wait_for(Window.takes_input, "the question open", steady=STEADY)
+        self.keys("Escape")
+        dialog.wait_closed()
+        w.wait_for(Window.takes_input, "the wizard free again", steady=STEADY)
+
+    # --- the walk ---
+    def test_install_and_uninstall_with_the_keyboard_alone(self):
+        folder = "C:\\faults\\Fennik@Grab\\{Test}[1]"
+        process, w = self.installer()
+        w.wait_page("Page_InstallPick")
+        self.tab_to(w, "InstallType_ThisUser")
+        self.keys("space")
+        self.tab_to(w, "Navigation_Next")
+        self.keys("Return")
+        w.wait_page("Page_Welcome")
+
+        # Escape and Alt+F4 ask before the wizard closes; Escape answers the question with "no".
+        self.ask_and_stay(w, "Escape")
+        self.ask_and_stay(w, "alt+F4")
+        self.assertIsNone(process.poll())
+
+        # The language menu opens from its button and closes with Escape.
+        self.tab_to(w, "FXButton2", backwards=True)
+        self.keys("Return")
+        self.wait_until(lambda: any(not m["controls"] for m in Window(self.prefix, "").probe()), "no language menu")
+        self.keys("Escape")
+        self.wait_until(lambda: not any(not m["controls"] for m in Window(self.prefix, "").probe()),
+                        "the language menu stayed open")
+        w.wait_for(Window.takes_input, "the wizard free again", steady=STEADY)
+
+        self.tab_to(w, "Navigation_Next")
+        self.keys("Return")
+        w.wait_page("Page_License")
+        # The licence choice is one tab stop; the arrow keys move within it and choose.
+        self.tab_to(w, "License_Disagree")
+        self.keys("Up")
+        self.wait_focus(w, lambda f: f == "License_Agree", "Up did not move to the other choice")
+        self.tab_to(w, "Navigation_Next")
+        self.keys("Return")
+        w.wait_page("Page_Settings")
+
+        # The path, typed with AltGr characters; Enter in the field presses Next.
+        self.tab_to(w, "Option_SetPath")
+        self.keys("ctrl+a", "BackSpace")
+        self.type_text(folder)
+        self.assertEqual(w.refresh() and w.control("Option_SetPath")["text"], folder)
+        self.keys("Return")
+        w.wait_page("Page_Ready")
+        self.keys("Return")
+        w.wait_page("Page_Success", 120)
+        self.keys("Return")
+        self.ended(process, 0)
+        self.assertEqual(self.prefix.reg_values(USER_RECORD)["InstallLocation"][1], folder)
+        installed = self.prefix.drive_c("faults", "Fennik@Grab", "{Test}[1]")
+        self.assertTrue((installed / "FennikGrab.exe").is_file())
+
+        # The uninstaller: Enter takes it from the first page to the last, and closes it.
+        self.start(installed / "Uninstall.exe")
+        u = Window(self.prefix, "Uninstaller").wait_shown(90)
+        u.wait_page("Page_Welcome")
+        self.keys("Return")
+        u.wait_page("Page_Success", 120)
+        self.keys("Return")
+        u.wait_closed()
+        self.wait_until(lambda: not installed.exists(), "the program was not removed", timeout=60)
+        self.assertIsNone(self.prefix.reg_values(USER_RECORD))
+
+
+if __name__ == "__main__":
+    unittest.main()
