@@ -721,7 +721,10 @@ void FXWindowsControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void FXWindowsControl::ScaleChanged(float Scaling) {
     Font().SetHeight(static_cast<int>(std::lround(Font().Height() * Scaling)));
     FInnerMarginsFill.ScaleChanged(Scaling);
-    FMarginsFill.ScaleChanged(Scaling);
+    // The fill pushes its values into the alignment margins, which have been scaled already: a layout
+    // that gives only the alignment margins (all fill values 0) keeps them.
+    const FXSideValues& m = FMarginsFill;
+    if (m.AbsoluteLeft() || m.AbsoluteTop() || m.AbsoluteRight() || m.AbsoluteBottom()) FMarginsFill.ScaleChanged(Scaling);
     FPaddingFill.ScaleChanged(Scaling);
     RecalculateRects();
 }
