@@ -217,7 +217,7 @@ TEST_F(UiForms, EveryLengthFollowsTheDisplayScaleAndAControlAddedLaterTakesItsPa
     EXPECT_EQ(panel->Height(), 60);
     EXPECT_EQ(panel->Margins().Top(), 3);
     EXPECT_EQ(panel->Font().Height(), -18);
-    EXPECT_EQ(panel->Font().Size(), 13);  // a 9-point font drawn for 144 pixels per inch
+    EXPECT_EQ(panel->Font().Size(), 14);  // 18 pixels are 13.5 points at 96 pixels per inch
     EXPECT_EQ(panel->Scaled(10), 15);
 
     // A control made afterwards, in design lengths, takes the resolution of the parent it is put on.

@@ -163,8 +163,9 @@ TEST_F(WispScrollLayout, AControlThatTakesTheFocusIsScrolledIntoView) {
     Ui::App().ProcessMessages();
     low->SetFocus();
     Ui::App().ProcessMessages();
-    // Just far enough that its bottom is the view's (200 px, the horizontal bar not shown).
-    EXPECT_EQ(Scroll->ValueY(), 430 - 200);
+    // Just far enough that its bottom is the view's (200 px, the horizontal bar not shown); the edit
+    // sized itself to its font.
+    EXPECT_EQ(Scroll->ValueY(), 400 + low->Height() - 200);
     EXPECT_EQ(low->Top() + low->Height(), 200);
     high->SetFocus();
     Ui::App().ProcessMessages();
