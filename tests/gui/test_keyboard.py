@@ -1,7 +1,8 @@
 """Both wizards with the keyboard alone, on a German keyboard layout: Tab and Shift+Tab walk the controls
 in reading order and every control they reach shows that it has the focus, the arrow keys move within a
-radio group, Enter presses the page's default button, Escape and Alt+F4 ask before the wizard closes, the
-language menu opens and closes with keys, and the install path is typed with AltGr characters. Pictures
+radio group, Enter presses the page's default button, Escape closes a message dialog, Escape and Alt+F4
+close the wizard as its close box does, the language menu opens and closes with keys, and the install
+path is typed with AltGr characters. Pictures
 of each focused control are kept in <build>/artifacts/keyboard-*.png.
 """
 import subprocess
@@ -82,11 +83,10 @@ class KeyboardOnly(WizardTestCase):
             before = after
         self.fail(f"{target} was not reached with Tab; the focus is on {focus!r}")
 
-    def ask_and_stay(self, w, key):
-        """key asks whether to leave (the close box's question); Escape answers it without leaving."""
-        self.keys(key)
+    def escape_dialog(self, w):
+        """A message dialog is open over the wizard: Escape closes it and leaves the wizard as it was."""
         dialog = Window(self.prefix, "", name="DialogForm").wait_shown()
-        dialog.wait_for(Window.takes_input, "the question open", steady=STEADY)
+        dialog.wait_for(Window.takes_input, "the dialog open", steady=STEADY)
         self.keys("Escape")
         dialog.wait_closed()
         w.wait_for(Window.takes_input, "the wizard free again", steady=STEADY)
@@ -96,16 +96,16 @@ class KeyboardOnly(WizardTestCase):
         folder = "C:\\faults\\Fennik@Grab\\{Test}[1]"
         process, w = self.installer()
         w.wait_page("Page_InstallPick")
-        self.tab_to(w, "InstallType_ThisUser")
+        # Next without a choice: the dialog that says so goes with Escape.
+        self.tab_to(w, "Navigation_Next")
+        self.keys("Return")
+        self.escape_dialog(w)
+        self.assertTrue(w.shows("Page_InstallPick"))
+        self.tab_to(w, "InstallType_ThisUser", backwards=True)
         self.keys("space")
         self.tab_to(w, "Navigation_Next")
         self.keys("Return")
         w.wait_page("Page_Welcome")
-
-        # Escape and Alt+F4 ask before the wizard closes; Escape answers the question with "no".
-        self.ask_and_stay(w, "Escape")
-        self.ask_and_stay(w, "alt+F4")
-        self.assertIsNone(process.poll())
 
         # The language menu opens from its button and closes with Escape.
         self.tab_to(w, "FXButton2", backwards=True)
@@ -152,6 +152,14 @@ class KeyboardOnly(WizardTestCase):
         u.wait_closed()
         self.wait_until(lambda: not installed.exists(), "the program was not removed", timeout=60)
         self.assertIsNone(self.prefix.reg_values(USER_RECORD))
+
+    def test_escape_and_alt_f4_close_the_wizard_as_its_close_box_does(self):
+        for key in ("Escape", "alt+F4"):
+            with self.subTest(key=key):
+                process, w = self.installer()
+                w.wait_page("Page_InstallPick")
+                self.keys(key)
+                self.ended(process, 1)  # not installed
 
 
 if __name__ == "__main__":
