@@ -697,10 +697,12 @@ void Control::KeyPress(wchar_t& key) {
 void Control::DoEnter() {
     auto alive = FAlive;
     if (OnEnter) OnEnter(this);
-    for (Control* parent = FParent; parent && *alive; parent = parent->FParent) parent->DescendantFocused(this);
+    for (Control* parent = FParent; parent && *alive; parent = parent->FParent) parent->DescendantFocusChanged(this, true);
 }
 void Control::DoExit() {
+    auto alive = FAlive;
     if (OnExit) OnExit(this);
+    for (Control* parent = FParent; parent && *alive; parent = parent->FParent) parent->DescendantFocusChanged(this, false);
 }
 
 // --- Messages

@@ -261,8 +261,8 @@ protected:
     // Places the aligned children inside rect (the client area less the padding).
     virtual void AlignControls(RECT& rect);
     // On every parent, after a control inside it took the keyboard focus (a scrolling parent brings it
-    // into view).
-    virtual void DescendantFocused(Control* control) { (void)control; }
+    // into view) or lost it.
+    virtual void DescendantFocusChanged(Control* control, bool focused) { (void)control, (void)focused; }
     // On the parent, after a child was put on it, taken off it, moved or resized (aligned or not).
     virtual void ChildBoundsChanged(Control* child) { (void)child; }
     // A notification (WM_COMMAND, WM_NOTIFY) that a system-class child sent to this parent.

@@ -511,7 +511,19 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags) {
 }
 
 void FXWindowsControl::PaintBuffer() {
+    for (Ui::Control* child : Controls()) {
+        if (dynamic_cast<FXWindowsControl*>(child) || !child->Visible() || !child->Focused()) continue;
+        RECT r = child->BoundsRect();
+        const int ring = std::max(1, Scaled(2));
+        ::InflateRect(&r, ring, ring);
+        GPRoundRect(Buffer(), r, FXCorners(Scaled(4)), std::nullopt, GPPen{ThemeManager().SystemColor().ForeGround(), static_cast<float>(ring), 255});
+    }
     if (OnPaintBuffer) OnPaintBuffer(this);
+}
+
+void FXWindowsControl::DescendantFocusChanged(Ui::Control* Control, bool Focused) {
+    FXCustomControl::DescendantFocusChanged(Control, Focused);
+    if (Control->Parent() == this && !dynamic_cast<FXWindowsControl*>(Control)) RedrawIfReady();
 }
 
 void FXWindowsControl::DrawBackground(Ui::Bitmap& Bitmap, bool NoParent) {

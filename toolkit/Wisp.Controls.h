@@ -349,6 +349,9 @@ public:
     bool WantsKey(WORD Key) override;
     LRESULT WndProc(UINT Message, WPARAM wParam, LPARAM lParam) override;
     void Loaded() override;
+    // A child that is no toolkit control (a system control such as the rich-text box) gets its focus
+    // ring drawn by its toolkit parent, around it.
+    void DescendantFocusChanged(Ui::Control* Control, bool Focused) override;
 
     // Raised after the front buffer reached the window, and after PaintBuffer.
     FXControlOnPaint OnPaint;

@@ -104,7 +104,7 @@ protected:
     void ChildBoundsChanged(Ui::Control* Child) override;
     void Sized() override;
     // A control inside that takes the focus is scrolled into view.
-    void DescendantFocused(Ui::Control* Control) override;
+    void DescendantFocusChanged(Ui::Control* Control, bool Focused) override;
     void ComponentCreated() override;
     bool MouseWheel(Ui::ShiftState Shift, int WheelDelta, POINT MousePos) override;
     void DisableAllAnimations() override;

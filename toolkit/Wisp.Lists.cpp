@@ -790,7 +790,8 @@ void FXCustomLinearDrawList::ScaleChanged(float Scaling) {
     FLayout.ItemHeight = std::max(1, scaled(FLayout.ItemHeight));
     FLayout.SpacingRow = scaled(FLayout.SpacingRow);
     FLayout.SpacingColumn = scaled(FLayout.SpacingColumn);
-    RecalculateRects();
+    // The font and side values too: items of a larger size with text of the old one would not be scaled.
+    FXDrawList::ScaleChanged(Scaling);
 }
 
 // --- FXLinearStringsList -----------------------------------------------------------------------------------------

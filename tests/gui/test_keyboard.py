@@ -75,7 +75,9 @@ class KeyboardOnly(WizardTestCase):
             self.shots_taken += 1
             after = self.still_picture(w, f"keyboard-{self.shots_taken:02d}-{focus}")
             left, top, right, bottom = w.control(focus)["rect"]
-            region = [(x, y) for x in range(left, right, 2) for y in (top + 1, top + 2, bottom - 2, bottom - 3)]
+            # The ring lies along the control's edges, inside it (or, for a system control, just outside).
+            rows = (top - 2, top - 1, top + 1, top + 2, bottom - 3, bottom - 2, bottom, bottom + 1)
+            region = [(x, y) for x in range(left, right, 2) for y in rows]
             changed = sum(after.pixel(x, y) != before.pixel(x, y) for x, y in region)
             self.assertGreater(changed, len(region) // 10, f"{after.path}: {focus} shows no sign of the focus")
             if focus == target:

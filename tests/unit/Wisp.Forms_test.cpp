@@ -3,11 +3,21 @@
 #include "Ui.Application.h"
 #include "Ui.Layout.h"
 #include "Ui.Timers.h"
+#include "Wisp.Button.h"
+#include "Wisp.Checkbox.h"
+#include "Wisp.Edit.h"
 #include "Wisp.Forms.h"
+#include "Wisp.IconView.h"
+#include "Wisp.Layouts.h"
+#include "Wisp.Lists.h"
+#include "Wisp.Progress.h"
+#include "Wisp.RadioButton.h"
 #include "Wisp.Registration.h"
 #include "Wisp.ThemeManager.h"
+#include "Wisp.TextBox.h"
 #include "Wisp.TitlebarPanel.h"
 #include "Wisp.ToolTip.h"
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -297,3 +307,71 @@ TEST_F(WispForms, TooltipsMeasureTheirTextWithBordersAndFollowTheTheme) {
 }
 
 }  // namespace
+
+// A themed form moved to a monitor at twice the scale (while it is shown, as a page would be): every
+// kind of control doubles its bounds, its font and what it keeps of its own, and the title bar with it.
+TEST_F(WispForms, EveryKindOfControlFollowsADisplayScaleChangeWhileShown) {
+    std::unique_ptr<FXForm> form(new FXForm(nullptr));
+    form->SetBounds(20, 20, 500, 400);
+    form->SetCustomTitleBarHeight(30);
+    struct Kind {
+        const char* Name;
+        FXWindowsControl* Control;
+        std::function<double()> Own;  // a length of the kind's own, or 0
+    };
+    auto* button = new FXButton(form.get());
+    button->SetMargin(6);
+    auto* check = new FXCheckBox(form.get());
+    check->SetTextSpacing(5);
+    auto* radio = new FXRadioButton(form.get());
+    auto* list = new FXLinearStringsList(form.get());
+    list->SetItemHeight(30);
+    auto* text = new FXTextBox(form.get());
+    text->SetAutoSize(false);
+    const std::vector<Kind> kinds = {
+        {"button", button, [&] { return button->Margin(); }},
+        {"check box", check, [&] { return check->TextSpacing(); }},
+        {"radio button", radio, [] { return 0.0; }},
+        {"edit", new FXEdit(form.get()), [] { return 0.0; }},
+        {"text box", text, [] { return 0.0; }},
+        {"progress", new FXProgress(form.get()), [] { return 0.0; }},
+        {"icon view", new FXIconView(form.get()), [] { return 0.0; }},
+        {"layout", new FXLayout(form.get()), [] { return 0.0; }},
+        {"list", list, [&] { return list->ItemHeight(); }},
+    };
+    struct Before {
+        RECT Bounds;
+        int Font;
+        double Own;
+    };
+    std::vector<Before> before;
+    int top = 40;
+    for (const Kind& k : kinds) {
+        k.Control->SetParent(form.get());
+        k.Control->SetBounds(10, top, 120, 30);
+        top += 34;
+    }
+    form->Show();
+    Ui::App().ProcessMessages();
+    const int ppi = form->PixelsPerInch();
+    for (const Kind& k : kinds) before.push_back({k.Control->BoundsRect(), k.Control->Font().Height(), k.Own()});
+    const int titleBar = form->GetTitlebarHeight();
+
+    RECT suggested{0, 0, form->Width() * 2, form->Height() * 2};
+    ::SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(ppi * 2, ppi * 2), reinterpret_cast<LPARAM>(&suggested));
+    Ui::App().ProcessMessages();
+    EXPECT_EQ(form->PixelsPerInch(), ppi * 2);
+    EXPECT_EQ(form->GetTitlebarHeight(), titleBar * 2);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const Kind& k = kinds[i];
+        SCOPED_TRACE(k.Name);
+        EXPECT_EQ(k.Control->PixelsPerInch(), ppi * 2);
+        EXPECT_EQ(k.Control->Left(), before[i].Bounds.left * 2);
+        EXPECT_EQ(k.Control->Top(), before[i].Bounds.top * 2);
+        EXPECT_EQ(k.Control->Width(), (before[i].Bounds.right - before[i].Bounds.left) * 2);
+        EXPECT_EQ(k.Control->Font().Height(), before[i].Font * 2);
+        EXPECT_EQ(k.Own(), before[i].Own * 2);
+        // Drawn again at the new size.
+        EXPECT_EQ(k.Control->FrontBuffer().Width(), k.Control->Width());
+    }
+}
