@@ -37,6 +37,11 @@ RichEdit::RichEdit(Component* owner) : Control(owner) {
     SetTabStop(true);
 }
 
+bool RichEdit::WantsKey(WORD key) {
+    if (FReadOnly && (key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE)) return false;
+    return Control::WantsKey(key);
+}
+
 void RichEdit::CreateParams(Ui::CreateParams& params) {
     Control::CreateParams(params);
     LoadRichEditLibrary();

@@ -37,6 +37,10 @@ public:
     void BoldLastLine();
     // The whole text, lines separated by "\r\n", without formatting.
     std::wstring PlainText();
+    // A read-only box leaves Tab, Enter and Escape to its form (the system's box would keep them all,
+    // and the keyboard could not leave it).
+    bool WantsKey(WORD key) override;
+
     // Caret at the start of the text, nothing selected, scrolled to the top.
     void CaretToStart();
     // Whether character Index (of PlainText counting each line break as one) is bold.

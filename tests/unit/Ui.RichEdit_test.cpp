@@ -45,6 +45,25 @@ TEST_F(UiRichEdit, ReadOnlyBoxIsFilledByTheProgramButNotByTheUser) {
     EXPECT_EQ(Box->PlainText(), L"again");
 }
 
+// The system's box keeps every key; a read-only one must let Tab take the keyboard on, or a keyboard
+// user would be caught in the licence text.
+TEST_F(UiRichEdit, TabLeavesAReadOnlyBoxButStaysInAnEditableOne) {
+    Box->SetTabStop(true);
+    auto* next = new Ui::RichEdit(Form.get());
+    next->SetBounds(10, 220, 300, 60);
+    next->SetTabStop(true);
+    next->SetParent(Form.get());
+    Form->Show();
+    ::SetForegroundWindow(Form->Handle());
+    Box->SetFocus();
+    ASSERT_TRUE(Box->Focused());
+    ::SendMessageW(Box->Handle(), WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_TRUE(next->Focused());
+    // The editable one takes Tab as text.
+    ::SendMessageW(next->Handle(), WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_TRUE(next->Focused());
+}
+
 TEST_F(UiRichEdit, OnlyTheLastLineBecomesBoldAndLaterTextIsRegular) {
     Box->AppendLine(L"row one");
     Box->AppendLine(L"");
