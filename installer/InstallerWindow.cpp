@@ -256,13 +256,15 @@ void TInstaller::Navigation_TerminateClick(Ui::Component*) {
     if (RunningProcess.PID != 0) RunningProcess.KillProcess();
 }
 
-void TInstaller::Option_BrowseClick(Ui::Component*) {
+void TInstaller::Option_BrowseClick(Ui::Component* Sender) {
     // The chosen folder goes into the field and through the same checks as a typed one (on Next).
     auto* path = Part<Wisp::FXEdit>(L"Option_SetPath");
-    if (const auto chosen = Vel::PickFolder(Handle(), MainText(L"settings_installpath"), path->Text())) {
-        path->SetText(*chosen);
-        path->SetFocus();
-    }
+    const auto chosen = Vel::PickFolder(Handle(), MainText(L"settings_installpath"), path->Text());
+    if (chosen) path->SetText(*chosen);
+    // The keyboard comes back to the wizard: to the field with a new folder, else to the button.
+    ::SetForegroundWindow(Handle());
+    if (chosen) path->SetFocus();
+    else if (auto* button = dynamic_cast<Ui::Control*>(Sender)) button->SetFocus();
 }
 
 void TInstaller::Navigation_RunClick(Ui::Component*) {

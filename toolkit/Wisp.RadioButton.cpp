@@ -32,6 +32,10 @@ std::vector<FXRadioButton*> FXRadioButton::Group() const {
     if (!Parent()) return {const_cast<FXRadioButton*>(this)};
     for (Ui::Control* c : Parent()->Controls())
         if (auto* radio = dynamic_cast<FXRadioButton*>(c)) group.push_back(radio);
+    // In tab order (unset, -1, last), as the keyboard walks them.
+    std::stable_sort(group.begin(), group.end(), [](FXRadioButton* a, FXRadioButton* b) {
+        return static_cast<unsigned>(a->TabOrder()) < static_cast<unsigned>(b->TabOrder());
+    });
     return group;
 }
 

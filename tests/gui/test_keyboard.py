@@ -64,26 +64,38 @@ class KeyboardOnly(WizardTestCase):
             last = shot
             time.sleep(0.1)
 
-    def tab_to(self, w, target, backwards=False, limit=25):
-        """Tabs until target has the focus. Every control reached on the way must look different once it
-        has the focus (its focus ring): its part of the picture is compared with the one before the key."""
+    def tab_once(self, w, backwards=False):
+        """One Tab (or Shift+Tab); the control it reaches must look different once it has the focus (its
+        focus ring): its edges are compared with the picture before the key. Answers its name."""
         before = self.still_picture(w, "keyboard-before")
-        focus = self.focus_of(w)
+        old = self.focus_of(w)
+        self.keys("shift+Tab" if backwards else "Tab")
+        focus = self.wait_focus(w, lambda f: f and f != old, "Tab did not move the focus")
+        self.shots_taken += 1
+        after = self.still_picture(w, f"keyboard-{self.shots_taken:02d}-{focus}")
+        left, top, right, bottom = w.control(focus)["rect"]
+        # The ring lies along the control's edges, inside it (or, for a system control, just outside).
+        rows = (top - 2, top - 1, top + 1, top + 2, bottom - 3, bottom - 2, bottom, bottom + 1)
+        region = [(x, y) for x in range(left, right, 2) for y in rows]
+        changed = sum(after.pixel(x, y) != before.pixel(x, y) for x, y in region)
+        self.assertGreater(changed, len(region) // 10, f"{after.path}: {focus} shows no sign of the focus")
+        return focus
+
+    def tab_to(self, w, target, backwards=False, limit=25):
         for _ in range(limit):
-            self.keys("shift+Tab" if backwards else "Tab")
-            focus = self.wait_focus(w, lambda f, old=focus: f and f != old, "Tab did not move the focus")
-            self.shots_taken += 1
-            after = self.still_picture(w, f"keyboard-{self.shots_taken:02d}-{focus}")
-            left, top, right, bottom = w.control(focus)["rect"]
-            # The ring lies along the control's edges, inside it (or, for a system control, just outside).
-            rows = (top - 2, top - 1, top + 1, top + 2, bottom - 3, bottom - 2, bottom, bottom + 1)
-            region = [(x, y) for x in range(left, right, 2) for y in rows]
-            changed = sum(after.pixel(x, y) != before.pixel(x, y) for x, y in region)
-            self.assertGreater(changed, len(region) // 10, f"{after.path}: {focus} shows no sign of the focus")
-            if focus == target:
+            if self.tab_once(w, backwards) == target:
                 return
-            before = after
-        self.fail(f"{target} was not reached with Tab; the focus is on {focus!r}")
+        self.fail(f"{target} was not reached with Tab; the focus is on {self.focus_of(w)!r}")
+
+    def tab_cycle(self, w):
+        """The controls Tab reaches, once round, starting after the one that has the focus now."""
+        seen = []
+        while True:
+            focus = self.tab_once(w)
+            if focus in seen:
+                return seen[seen.index(focus):] + seen[:seen.index(focus)]
+            seen.append(focus)
+            self.assertLess(len(seen), 25, "Tab never came round")
 
     def escape_dialog(self, w):
         """A message dialog is open over the wizard: Escape closes it and leaves the wizard as it was."""
@@ -98,6 +110,11 @@ class KeyboardOnly(WizardTestCase):
         folder = "C:\\faults\\Fennik@Grab\\{Test}[1]"
         process, w = self.installer()
         w.wait_page("Page_InstallPick")
+        # Reading order: the page, then the buttons below it from left to right.
+        cycle = self.tab_cycle(w)
+        start = cycle.index("InstallType_AllUser")
+        self.assertEqual(cycle[start:] + cycle[:start],
+                         ["InstallType_AllUser", "InstallType_ThisUser", "Navigation_Info", "FXButton2", "Navigation_Next"])
         # Next without a choice: the dialog that says so goes with Escape.
         self.tab_to(w, "Navigation_Next")
         self.keys("Return")
@@ -122,9 +139,11 @@ class KeyboardOnly(WizardTestCase):
         self.keys("Return")
         w.wait_page("Page_License")
         # The licence choice is one tab stop; the arrow keys move within it and choose.
-        self.tab_to(w, "License_Disagree")
+        self.tab_to(w, "License_Agree")
+        self.keys("Down")
+        self.wait_focus(w, lambda f: f == "License_Disagree", "Down did not move to the next choice")
         self.keys("Up")
-        self.wait_focus(w, lambda f: f == "License_Agree", "Up did not move to the other choice")
+        self.wait_focus(w, lambda f: f == "License_Agree", "Up did not move back")
         self.tab_to(w, "Navigation_Next")
         self.keys("Return")
         w.wait_page("Page_Settings")
@@ -134,6 +153,19 @@ class KeyboardOnly(WizardTestCase):
         self.keys("ctrl+a", "BackSpace")
         self.type_text(folder)
         self.assertEqual(w.refresh() and w.control("Option_SetPath")["text"], folder)
+        # Browse opens the system's folder picker; cancelled, it leaves the path as it was.
+        self.tab_to(w, "Option_Browse")
+        self.keys("space")
+        picker = Window(self.prefix, "Installation path").wait_shown()
+        self.keys("Escape")
+        picker.wait_closed()
+        w.wait_for(Window.takes_input, "the wizard free again", steady=STEADY)
+        self.wait_focus(w, lambda f: f == "Option_Browse", "the focus did not come back to Browse")
+        # Without a window manager nobody gives the X keyboard focus back to the wizard's window once the
+        # system dialog has gone (on a desktop the owner is activated again): done here as one would.
+        xdotool("search", "--name", w.title, "windowfocus", "--sync")
+        self.assertEqual(w.control("Option_SetPath")["text"], folder)
+        self.tab_to(w, "Option_SetPath", backwards=True)
         self.keys("Return")
         w.wait_page("Page_Ready")
         self.keys("Return")
