@@ -236,6 +236,15 @@ FXTextLayout LayoutTextRect(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_v
     return layout;
 }
 
+namespace {
+// The part of a line's height above its tallest letters (accents of capitals), in the canvas font.
+int InternalLeading(Ui::Canvas& Canvas) {
+    Canvas.TextExtent(L"");  // selects the font
+    TEXTMETRICW tm{};
+    return ::GetTextMetricsW(Canvas.Handle(), &tm) ? static_cast<int>(tm.tmInternalLeading) : 0;
+}
+}  // namespace
+
 bool DrawTextRect(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_view Text, FXTextFlags Flags, int InnerMargin) {
     if (Text.empty()) return true;
     const FXTextLayout layout = LayoutTextRect(Canvas, Rect, Text, Flags, InnerMargin);
@@ -243,9 +252,10 @@ bool DrawTextRect(Ui::Canvas& Canvas, const RECT& Rect, std::wstring_view Text, 
         RECT r = layout.Rect;
         Canvas.TextRect(r, Text, AlignmentFormat(Flags, true));
         const SIZE size = Canvas.TextExtent(Text);
-        return size.cx <= RectWidth(layout.Rect) && size.cy <= RectHeight(layout.Rect);
+        return size.cx <= RectWidth(layout.Rect) && size.cy - InternalLeading(Canvas) <= RectHeight(layout.Rect);
     }
-    bool fits = layout.TotalHeight <= RectHeight(layout.Rect);
+    // The space above the first line's letters (the font's internal leading) may lie outside.
+    bool fits = layout.TotalHeight - InternalLeading(Canvas) <= RectHeight(layout.Rect);
     for (const FXTextLine& line : layout.Lines) fits = fits && line.Width <= RectWidth(layout.Rect);
     const HDC dc = Canvas.Handle();
     const int saved = ::SaveDC(dc);

@@ -2,7 +2,7 @@
 the PE/COFF layout, so that what VelsPack writes is not only checked by VelsPack's own reader."""
 import struct
 
-RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_VERSION = 3, 10, 14, 16
+RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 10, 14, 16, 24
 
 
 def resources(data):

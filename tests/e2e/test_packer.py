@@ -152,6 +152,11 @@ class SecondProgram(PackerTestCase):
         self.assertEqual(resources[(peinfo.RT_ICON, 1)], png(), "the publisher's icon")
         self.assertEqual([k for k in resources if k[0] == peinfo.RT_GROUP_ICON], [(peinfo.RT_GROUP_ICON, 1)])
         self.assertEqual(resources[(peinfo.RT_RCDATA, "LICENSE")], b"Use Kestrel Notes kindly.\n")
+        # The stub's manifest stays: per-monitor DPI awareness, and the caller's rights (no installer
+        # detection prompt for a name with "Setup" or "install" in it).
+        manifest = resources[(peinfo.RT_MANIFEST, 1)].decode("utf-8")
+        self.assertIn("PerMonitorV2", manifest)
+        self.assertIn('level="asInvoker"', manifest)
 
         self.addCleanup(self.uninstall)
         result = self.install(installer)
@@ -168,6 +173,7 @@ class SecondProgram(PackerTestCase):
             self.assertEqual(record[name][1], value, name)
         self.assertEqual(self.prefix.unix_path(record["InstallLocation"][1]), folder)
         uninstaller = peinfo.resources((folder / "Uninstall.exe").read_bytes())
+        self.assertIn("PerMonitorV2", uninstaller[(peinfo.RT_MANIFEST, 1)].decode("utf-8"))
         self.assertEqual(peinfo.version_strings(uninstaller[(peinfo.RT_VERSION, 1)])["FileDescription"],
                          "Kestrel Notes Deluxe Uninstaller")
 

@@ -91,6 +91,11 @@ TEST_F(WispEdit, ControlCharactersAndCtrlOrAltCharactersAreNotTextButAltGrCharac
     Type(Edit, L"\r");
     EXPECT_EQ(entered, 1);
     EXPECT_EQ(Edit->Text(), L"ab");
+    // A dead key (^ on a German or French keyboard) announces itself without text; the letter after it
+    // comes as the composed character.
+    ::SendMessageW(Edit->Handle(), WM_DEADCHAR, L'^', 0);
+    Type(Edit, L"\u00E2");
+    EXPECT_EQ(Edit->Text(), L"ab\u00E2");
 }
 
 TEST_F(WispEdit, ShiftArrowsGrowAndShrinkTheSelectionOnTheSideItGrowsOn) {
