@@ -260,9 +260,11 @@ protected:
     virtual void ColorChanged() { Invalidate(); }
     // Places the aligned children inside rect (the client area less the padding).
     virtual void AlignControls(RECT& rect);
-    // On every parent, after a control inside it took the keyboard focus (a scrolling parent brings it
-    // into view) or lost it.
+    // On every parent, after a control inside it took the keyboard focus or lost it.
     virtual void DescendantFocusChanged(Control* control, bool focused) { (void)control, (void)focused; }
+    // On every parent, after the keyboard (Tab, the arrow keys) moved the focus to a control inside it:
+    // a scrolling parent brings it into view.
+    virtual void BringIntoView(Control* control) { (void)control; }
     // On the parent, after a child was put on it, taken off it, moved or resized (aligned or not).
     virtual void ChildBoundsChanged(Control* child) { (void)child; }
     // A notification (WM_COMMAND, WM_NOTIFY) that a system-class child sent to this parent.

@@ -420,6 +420,7 @@ Control* Form::SelectNext(Control* current, bool forward, bool checkTabStop) {
         if (checkTabStop && !candidate->TabStop()) continue;
         if (!candidate->CanFocus() || !candidate->HandleAllocated()) continue;
         candidate->SetFocus();
+        for (Control* parent = candidate->Parent(); parent; parent = parent->Parent()) parent->BringIntoView(candidate);
         return candidate;
     }
     return nullptr;

@@ -333,9 +333,9 @@ void FXScrollLayout::Sized() {
     UpdateScrollRanges();
 }
 
-void FXScrollLayout::DescendantFocusChanged(Ui::Control* Control, bool Focused) {
-    FXCustomLayout::DescendantFocusChanged(Control, Focused);
-    if (!Focused || !FHorzBar || !FVertBar || Control == FHorzBar || Control == FVertBar) return;
+void FXScrollLayout::BringIntoView(Ui::Control* Control) {
+    FXCustomLayout::BringIntoView(Control);
+    if (!FHorzBar || !FVertBar || Control == FHorzBar || Control == FVertBar) return;
     // Where the control lies in this layout's client area, whatever lies between.
     RECT r = Control->BoundsRect();
     for (Ui::Control* c = Control->Parent(); c && c != this; c = c->Parent()) ::OffsetRect(&r, c->Left(), c->Top());

@@ -103,8 +103,8 @@ protected:
     void AlignControls(RECT& Rect) override;
     void ChildBoundsChanged(Ui::Control* Child) override;
     void Sized() override;
-    // A control inside that takes the focus is scrolled into view.
-    void DescendantFocusChanged(Ui::Control* Control, bool Focused) override;
+    // A control inside that the keyboard moves the focus to is scrolled into view.
+    void BringIntoView(Ui::Control* Control) override;
     void ComponentCreated() override;
     bool MouseWheel(Ui::ShiftState Shift, int WheelDelta, POINT MousePos) override;
     void DisableAllAnimations() override;

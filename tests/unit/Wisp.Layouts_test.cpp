@@ -152,31 +152,37 @@ TEST_F(WispScrollLayout, ScrollingMovesTheChildrenAndBack) {
     EXPECT_EQ(aligned->Top(), alignedTop);
 }
 
-TEST_F(WispScrollLayout, AControlThatTakesTheFocusIsScrolledIntoView) {
+TEST_F(WispScrollLayout, AControlTheKeyboardMovesTheFocusToIsScrolledIntoView) {
     Scroll->SetScrollAnimation(false);
-    auto* low = new FXEdit(Form);
-    low->SetBounds(10, 400, 200, 30);  // 230 px below the view
-    low->SetParent(Scroll);
-    auto* high = new FXEdit(Form);
-    high->SetBounds(10, 20, 200, 30);
-    high->SetParent(Scroll);
+    const auto edit = [this](int top, int order) {
+        auto* e = new FXEdit(Form);
+        e->SetBounds(10, top, 200, 30);
+        e->SetTabOrder(order);
+        e->SetParent(Scroll);
+        return e;
+    };
+    auto* high = edit(20, 0);
+    auto* middle = edit(100, 1);
+    auto* low = edit(400, 2);  // far below the 200 px view
     Ui::App().ProcessMessages();
-    low->SetFocus();
-    Ui::App().ProcessMessages();
-    // Just far enough that its bottom is the view's (200 px, the horizontal bar not shown); the edit
-    // sized itself to its font.
+    high->SetFocus();
+    const auto tab = [](Ui::Control* from) { ::SendMessageW(from->Handle(), WM_KEYDOWN, VK_TAB, 0); };
+    tab(high);  // to one in view: nothing moves
+    ASSERT_TRUE(middle->Focused());
+    EXPECT_EQ(Scroll->ValueY(), 0);
+    tab(middle);  // just far enough that its bottom is the view's (the edit sized itself to its font)
+    ASSERT_TRUE(low->Focused());
     EXPECT_EQ(Scroll->ValueY(), 400 + low->Height() - 200);
     EXPECT_EQ(low->Top() + low->Height(), 200);
-    high->SetFocus();
-    Ui::App().ProcessMessages();
-    EXPECT_EQ(high->Top(), 0);
+    tab(low);  // round to the first, above the view now
+    ASSERT_TRUE(high->Focused());
     EXPECT_EQ(Scroll->ValueY(), 20);
-    // One that is in view already leaves the scroll alone.
-    auto* middle = new FXEdit(Form);
-    middle->SetBounds(10, 100, 200, 30);
-    middle->SetParent(Scroll);
+    EXPECT_EQ(high->Top(), 0);
+    // The focus coming back with the window (or set by the program) does not scroll: the user may have
+    // scrolled away on purpose.
     Scroll->SetValueY(0);
-    middle->SetFocus();
+    low->SetFocus();
+    ::SendMessageW(Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
     Ui::App().ProcessMessages();
     EXPECT_EQ(Scroll->ValueY(), 0);
 }
