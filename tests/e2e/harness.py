@@ -266,7 +266,7 @@ class Session:
         if not shutil.which("Xvfb"):
             raise AssertionError("Xvfb is missing (scripts/setup-deps.sh installs it)")
         self.display = self._free_display()
-        # A screen as large as a scaled window needs (VELS_SCREEN, e.g. "2560x1600" for 200 %).
+        # A screen as large as a scaled window needs (VELS_SCREEN, e.g. "1600x1000" for 200 %).
         screen = os.environ.get("VELS_SCREEN", "1280x900")
         self.xvfb = subprocess.Popen(["Xvfb", f":{self.display}", "-screen", "0", f"{screen}x24", "-nolisten", "tcp"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
