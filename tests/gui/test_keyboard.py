@@ -160,10 +160,10 @@ class KeyboardOnly(WizardTestCase):
         self.keys("Escape")
         picker.wait_closed()
         w.wait_for(Window.takes_input, "the wizard free again", steady=STEADY)
-        self.wait_focus(w, lambda f: f == "Option_Browse", "the focus did not come back to Browse")
         # Without a window manager nobody gives the X keyboard focus back to the wizard's window once the
         # system dialog has gone (on a desktop the owner is activated again): done here as one would.
         xdotool("search", "--name", w.title, "windowfocus", "--sync")
+        self.wait_focus(w, lambda f: f == "Option_Browse", "the focus did not come back to Browse")
         self.assertEqual(w.control("Option_SetPath")["text"], folder)
         self.tab_to(w, "Option_SetPath", backwards=True)
         self.keys("Return")
