@@ -31,13 +31,16 @@ class KeyboardOnly(WizardTestCase):
     def keys(self, *names):
         xdotool("key", "--delay", "40", *names)
 
-    def type_text(self, text):
-        """Types text key by key as a German keyboard would: AltGr for the characters that need it."""
-        for ch in text:
+    def type_text(self, w, field, text):
+        """Types text key by key as a German keyboard would: AltGr for the characters that need it. Each
+        key waits until the field shows its character: Wine reads AltGr from the keyboard's state when
+        it gets to a key, so keys queued behind a busy program may be read with the wrong modifiers."""
+        for count, ch in enumerate(text, 1):
             if ch in ALTGR:
                 self.keys(f"ISO_Level3_Shift+{ALTGR[ch]}")
             else:
                 xdotool("type", "--delay", "40", ch)
+            w.wait_for(lambda w: w.control(field)["text"] == text[:count], f"{text[:count]!r} in {field}", timeout=10)
 
     def focus_of(self, w):
         w.refresh()
@@ -151,7 +154,7 @@ class KeyboardOnly(WizardTestCase):
         # The path, typed with AltGr characters; Enter in the field presses Next.
         self.tab_to(w, "Option_SetPath")
         self.keys("ctrl+a", "BackSpace")
-        self.type_text(folder)
+        self.type_text(w, "Option_SetPath", folder)
         self.assertEqual(w.refresh() and w.control("Option_SetPath")["text"], folder)
         # Browse opens the system's folder picker; cancelled, it leaves the path as it was.
         self.tab_to(w, "Option_Browse")
