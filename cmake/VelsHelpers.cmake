@@ -7,6 +7,15 @@ function(vels_module_library target folder)
   target_include_directories(${target} PUBLIC "${folder}")
 endfunction()
 
+# vels_optimize_for_size(<target>...): -Os in release builds, for code that waits on the user or on Windows
+# (windows, painting, registry, the wizards' steps) and so gains nothing from -O2 but size. The code that
+# moves the payload's bytes (core/: decompression, CRC, file writes) stays at -O2.
+function(vels_optimize_for_size)
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Os>)
+  endforeach()
+endfunction()
+
 # vels_embed_rcdata(<target> <NAME> <file> [<NAME> <file> ...] DEPENDS <targets...>)
 # Puts files into the target's executable as RCDATA resources of those names; the executable is
 # relinked when one of the files changes.

@@ -7,6 +7,7 @@
 #include "InstallerConfig.h"
 #include "InstallerStartup.h"
 #include "InstallerTransaction.h"
+#include "PackageValues.h"
 #include "RunLog.h"
 #include "Vel.Files.h"
 #include "Vel.PrivateFolders.h"
@@ -152,6 +153,15 @@ void Extract() {
     });
 }
 
+// The uninstaller travels as the one entry of a zip archive; it is expanded, CRC-32 checked, into Folder.
+void WriteUninstaller(const std::wstring& folder) {
+    const std::string_view bytes = Core::ResourceBytes(L"uninstall");
+    const Core::ZipReader archive = Core::ZipReader::FromMemory(bytes.data(), bytes.size());
+    const int index = archive.IndexOf(Core::FromUtf8(Package::UninstallerEntryName));
+    if (index < 0 || archive.Entries().size() != 1) throw Core::Exception(L"the uninstaller in this installer is damaged");
+    archive.ExtractTo(static_cast<size_t>(index), folder);
+}
+
 void RegisterAppModel() {
     Vel::TAppRegistration registration;
     registration.SetAppUserModelID(AppInfo.AppModelID);
@@ -211,9 +221,8 @@ void Write() {
         DiscardStagingFolder(Setup.InstallPath);
         return;
     }
-    const std::wstring staging = Core::IncludeTrailingPathDelimiter(StagingFolder(Setup.InstallPath));
     if (Setup.EnableUninstaller)
-        Guarded(L"Cannot write the uninstaller", [&] { Core::SaveResourceToFile(L"uninstall", staging + L"Uninstall.exe"); });
+        Guarded(L"Cannot write the uninstaller", [] { WriteUninstaller(StagingFolder(Setup.InstallPath)); });
     if (!InstallFailed)
         Guarded(L"Cannot put the new version in place", [] {
             CheckStagingFolder();

@@ -170,9 +170,21 @@ PackResult Pack(const PackOptions& options) {
     result.Payload = WriteZip(payload.Entries, archive, zip);
     archive.Flush();
 
+    // The uninstaller travels deflated, as the one entry of a zip archive: the installer checks its CRC-32
+    // as it writes it out. It is most of what the installer adds to the payload.
+    fs::path uninstallerArchivePath = result.Output;
+    uninstallerArchivePath += ".uninstall";
+    OutputFile uninstallerArchive(uninstallerArchivePath);
+    ZipOptions uninstallerZip;
+    uninstallerZip.Level = 9;
+    uninstallerZip.Threads = options.Threads;
+    const ZipStats uninstallerStats =
+        WriteZip({ZipSource::InMemory(Package::UninstallerEntryName, packedUninstaller.Bytes)}, uninstallerArchive, uninstallerZip);
+    uninstallerArchive.Flush();
+
     PutIdentity(installer, definition, packageBytes, logo, icon ? &*icon : nullptr, "Setup");
     PutRcData(installer, Program, ResourceData::OfFile(archive.TemporaryPath(), result.Payload.ArchiveBytes));
-    PutRcData(installer, Uninstall, ResourceData::Of(packedUninstaller.Bytes));
+    PutRcData(installer, Uninstall, ResourceData::OfFile(uninstallerArchive.TemporaryPath(), uninstallerStats.ArchiveBytes));
     PutRcData(installer, License, ResourceData::Of(license));
 
     OutputFile out(result.Output);

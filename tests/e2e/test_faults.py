@@ -62,12 +62,12 @@ class DamagedInstallers(WineTestCase):
         self.prefix.reg_delete(USER_RECORD)
         shutil.rmtree(self.folder, ignore_errors=True)
 
-    def run_with_payload(self, name, payload):
+    def run_with_payload(self, name, payload, resource="PROGRAM"):
         self.forget_installation()
         data = self.prefix.drive_c("faults", name + ".bin")
         data.parent.mkdir(parents=True, exist_ok=True)
         data.write_bytes(payload)
-        installer = self.prefix.patched_installer(name + ".exe", "PROGRAM", data)
+        installer = self.prefix.patched_installer(name + ".exe", resource, data)
         return self.prefix.from_console(installer, "-silent", "-user", "-force")
 
     def test_payloads_that_cannot_be_installed_fail_with_2(self):
@@ -98,6 +98,26 @@ class DamagedInstallers(WineTestCase):
         result = self.run_with_payload("bad-crc", bytes(payload))
         self.assertEqual(result.code, 2, result)
         self.assertFalse((self.folder / "FennikGrab.exe").exists(), "a damaged entry leaves no file")
+
+    def test_a_damaged_uninstaller_fails_and_puts_nothing_in_place(self):
+        program = b"MZ" + bytes(range(256)) * 40
+        bad_crc = bytearray(zip_bytes([("Uninstall.exe", program)]))
+        bad_crc[14] ^= 0xFF
+        bad_crc[bad_crc.rfind(b"PK\x01\x02") + 16] ^= 0xFF
+        cases = {
+            "uninstaller-bad-crc": bytes(bad_crc),
+            "uninstaller-not-an-archive": program,
+            "uninstaller-other-entries": zip_bytes([("Uninstall.exe", program), ("extra.exe", program)]),
+            "uninstaller-other-name": zip_bytes([("Setup.exe", program)]),
+        }
+        for name, data in cases.items():
+            with self.subTest(uninstaller=name):
+                result = self.run_with_payload(name, data, resource="UNINSTALL")
+                self.assertEqual(result.code, 2, result)
+                self.assertIn("(!) Installation has failed", result.lines)
+                self.assertFalse((self.folder / "FennikGrab.exe").exists(), "the new version is not put in place")
+                self.assertFalse((self.folder / "Uninstall.exe").exists())
+                self.assertFalse((self.folder / "extra.exe").exists())
 
     def test_damaged_language_packs_end_with_a_message(self):
         installer_pack = (BUILD / "resources" / "installer_localizations.zip").read_bytes()

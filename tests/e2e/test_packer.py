@@ -1,5 +1,6 @@
 """VelsPack: a second program packed from a folder this test makes, installed, updated and uninstalled; the
 stubs alone; bad input; the same installer from the Linux and the Windows build; a signed installer."""
+import io
 import json
 import os
 import shutil
@@ -7,6 +8,7 @@ import struct
 import subprocess
 import tempfile
 import unittest
+import zipfile
 import zlib
 from pathlib import Path
 
@@ -172,6 +174,11 @@ class SecondProgram(PackerTestCase):
         for name, value in expected.items():
             self.assertEqual(record[name][1], value, name)
         self.assertEqual(self.prefix.unix_path(record["InstallLocation"][1]), folder)
+        # The uninstaller travels deflated in the installer, as the one entry of a zip archive, and comes out whole.
+        with zipfile.ZipFile(io.BytesIO(resources[(peinfo.RT_RCDATA, "UNINSTALL")])) as archive:
+            self.assertEqual(archive.namelist(), ["Uninstall.exe"])
+            self.assertLess(archive.getinfo("Uninstall.exe").compress_size, archive.getinfo("Uninstall.exe").file_size * 0.6)
+            self.assertEqual(archive.read("Uninstall.exe"), (folder / "Uninstall.exe").read_bytes())
         uninstaller = peinfo.resources((folder / "Uninstall.exe").read_bytes())
         self.assertIn("PerMonitorV2", uninstaller[(peinfo.RT_MANIFEST, 1)].decode("utf-8"))
         self.assertEqual(peinfo.version_strings(uninstaller[(peinfo.RT_VERSION, 1)])["FileDescription"],
