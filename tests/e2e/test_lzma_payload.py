@@ -68,7 +68,7 @@ class LzmaPackage(PackerTestCase):
             "data/\u00fcber/notes.db": bytes(range(256)) * 40,
             "empty.cfg": b"",
             # Past one block (24 MiB of files), so that the installer decodes two blocks side by side.
-            "data/big.db": b"".join(rng.choice(words) for _ in range(4_000_000)),
+            "data/big.db": b"".join(rng.choice(words) for _ in range(4_700_000)),
             "data/tail.bin": bytes(rng.getrandbits(8) for _ in range(100_000)),
         }
         package = Package(self.work / "kestrel", files=files)
