@@ -164,9 +164,11 @@ public:
         FHead3.assign(size_t{1} << Hash3Bits, 0);
     }
 
-    // The longest match at Pos (positions before it are inserted); inserts Pos.
-    Match Find(size_t pos) {
+    // The longest match at Pos (positions before it are inserted), and in All every match found that is
+    // longer than those before it (the nearest of each length); inserts Pos.
+    Match Find(size_t pos, std::vector<Match>* all = nullptr) {
         Match best;
+        if (all) all->clear();
         InsertUpTo(pos);
         const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(MatchMaxLen, FSize - pos));
         if (limit < 4) return best;
@@ -174,7 +176,10 @@ public:
         const uint32_t h3 = Hash3(here), h4 = Hash4(here);
         if (const uint32_t c = FHead3[h3]; c != 0 && pos - (c - 1) <= FDictionary) {
             const uint32_t length = Common(here, FData + c - 1, limit);
-            if (length >= 3) best = {length, static_cast<uint32_t>(pos - c)};
+            if (length >= 3) {
+                best = {length, static_cast<uint32_t>(pos - c)};
+                if (all) all->push_back(best);
+            }
         }
         uint32_t candidate = FHead4[h4];
         for (unsigned depth = FDepth; candidate != 0 && depth > 0 && best.Length < limit; --depth) {
@@ -184,6 +189,7 @@ public:
                 const uint32_t length = Common(here, FData + at, limit);
                 if (length > best.Length) {
                     best = {length, static_cast<uint32_t>(pos - at - 1)};
+                    if (all) all->push_back(best);
                     if (length >= FNice) break;
                 }
             }
@@ -242,74 +248,128 @@ public:
         std::fill(std::begin(FAlign), std::end(FAlign), ProbInit);
     }
 
-    void Run() {
-        size_t pos = 0;
-        Match current;
-        bool haveCurrent = false;
-        while (pos < FSize) {
-            if (!haveCurrent) current = FFinder.Find(pos);
-            haveCurrent = false;
-            const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(MatchMaxLen, FSize - pos));
-            unsigned repIndex = 0;
-            const uint32_t repLength = BestRep(pos, limit, repIndex);
-            uint32_t mainLength = current.Length;
-            const uint32_t mainDistance = current.Distance;
-            // A short match far back costs more than its bytes as literals.
-            if (mainLength == 3 && mainDistance >= (1u << 14)) mainLength = 0;
+    // One step of a parse: a literal (Length 1, Kind Literal), a short repeat, a repeat of Rep[Index], or a
+    // match of Distance.
+    enum class Kind : uint8_t { Literal, ShortRep, Rep, Match };
+    struct Node {
+        uint32_t Price = UINT32_MAX;
+        uint32_t From = 0, Length = 0, Distance = 0;
+        Kind How = Kind::Literal;
+        uint8_t Index = 0;
+        unsigned State = 0;
+        uint32_t Reps[4] = {0, 0, 0, 0};
+    };
+    static constexpr uint32_t Window = 2048;
 
-            if (repLength >= FOptions.NiceLength ||
-                (repLength >= 2 && (repLength + 1 >= mainLength || (repLength + 2 >= mainLength && mainDistance >= (1u << 9)) ||
-                                    (repLength + 3 >= mainLength && mainDistance >= (1u << 15))))) {
-                EncodeRep(pos, repIndex, repLength);
-                pos += repLength;
-                continue;
-            }
-            if (mainLength >= 3) {
-                if (mainLength < FOptions.NiceLength && pos + 1 < FSize) {
-                    // One position later may start a better match: then this byte goes alone.
-                    const Match next = FFinder.Find(pos + 1);
-                    const uint32_t nextLimit = static_cast<uint32_t>(std::min<size_t>(MatchMaxLen, FSize - pos - 1));
-                    unsigned nextRepIndex = 0;
-                    const uint32_t nextRep = BestRep(pos + 1, nextLimit, nextRepIndex);
-                    const bool nextBetter =
-                        nextRep >= mainLength + 1 ||
-                        (next.Length > mainLength + 1) ||
-                        (next.Length == mainLength + 1 && (next.Distance >> 7) <= mainDistance);
-                    if (nextBetter) {
-                        EncodeLiteralOrShortRep(pos);
-                        ++pos;
-                        current = next;
-                        haveCurrent = true;
-                        continue;
-                    }
+    void Run() {
+        std::vector<Node> opt(Window + MatchMaxLen + 2);
+        std::vector<Match> matches;
+        std::vector<Node> path;
+        size_t pos = 0;
+        while (pos < FSize) {
+            // Cheapest ways to each position from Pos, with the model's prices as they are now.
+            const size_t room = std::min<size_t>(FSize - pos, Window + MatchMaxLen);
+            for (size_t i = 0; i <= room && i < opt.size(); ++i) opt[i].Price = UINT32_MAX;
+            opt[0].Price = 0;
+            opt[0].State = FState;
+            std::copy(FRep, FRep + 4, opt[0].Reps);
+            size_t end = 0;  // the furthest position reached
+            size_t i = 0;
+            for (; i < room; ++i) {
+                if (i > 0 && i >= end) break;
+                if (i >= Window) break;
+                const Node& node = opt[i];
+                if (node.Price == UINT32_MAX) continue;
+                const size_t at = pos + i;
+                const unsigned state = node.State;
+                auto relax = [&](size_t to, uint32_t price, Kind how, uint32_t length, uint32_t distance, unsigned index) {
+                    if (to > room || price >= opt[to].Price) return;
+                    Node& next = opt[to];
+                    next.Price = price;
+                    next.From = static_cast<uint32_t>(i);
+                    next.Length = length;
+                    next.Distance = distance;
+                    next.How = how;
+                    next.Index = static_cast<uint8_t>(index);
+                    if (to > end) end = to;
+                };
+                relax(i + 1, node.Price + LiteralPrice(at, state, node.Reps[0]), Kind::Literal, 1, 0, 0);
+                if (node.Reps[0] < at && FData[at] == FData[at - node.Reps[0] - 1])
+                    relax(i + 1, node.Price + ShortRepPrice(at, state), Kind::ShortRep, 1, 0, 0);
+                const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(MatchMaxLen, FSize - at));
+                uint32_t longest = 0;
+                for (unsigned k = 0; k < 4 && limit >= 2; ++k) {
+                    const size_t distance = size_t{node.Reps[k]} + 1;
+                    if (distance > at) continue;
+                    const uint32_t length = Common(FData + at, FData + at - distance, limit);
+                    for (uint32_t l = 2; l <= length; ++l)
+                        relax(i + l, node.Price + RepPrice(at, k, l, state), Kind::Rep, l, 0, k);
+                    longest = std::max(longest, length);
                 }
-                EncodeMatch(pos, mainLength, mainDistance);
-                pos += mainLength;
-                continue;
+                FFinder.Find(at, &matches);
+                uint32_t from = 3;
+                for (const Match& m : matches) {
+                    for (uint32_t l = from; l <= m.Length; ++l)
+                        relax(i + l, node.Price + MatchPrice(at, l, m.Distance, state), Kind::Match, l, m.Distance, 0);
+                    from = m.Length + 1;
+                    longest = std::max(longest, m.Length);
+                }
+                // A long match is taken as it is: the parse ends with it.
+                if (longest >= FOptions.NiceLength) {
+                    end = i + longest;
+                    ++i;
+                    break;
+                }
+                // The state and repeats of the positions this one reaches are fixed once it is their best
+                // predecessor; they are filled when those positions are expanded.
+                for (size_t to = i + 1; to <= std::min(end, room); ++to) {
+                    Node& next = opt[to];
+                    if (next.Price == UINT32_MAX || next.From != i) continue;
+                    FillState(node, next);
+                }
             }
-            EncodeLiteralOrShortRep(pos);
-            ++pos;
+            // Back from the end to Pos, then coded forwards.
+            path.clear();
+            for (size_t at = end; at > 0; at = opt[at].From) path.push_back(opt[at]);
+            for (auto step = path.rbegin(); step != path.rend(); ++step) {
+                switch (step->How) {
+                    case Kind::Literal: EncodeLiteral(pos); break;
+                    case Kind::ShortRep: EncodeShortRep(pos); break;
+                    case Kind::Rep: EncodeRep(pos, step->Index, step->Length); break;
+                    case Kind::Match: EncodeMatch(pos, step->Length, step->Distance); break;
+                }
+                pos += step->Length;
+            }
         }
         EncodeEndMarker(FSize);
         FRc.Flush();
     }
 
+    static void FillState(const Node& from, Node& to) {
+        const unsigned s = from.State;
+        std::copy(from.Reps, from.Reps + 4, to.Reps);
+        switch (to.How) {
+            case Kind::Literal: to.State = s < 4 ? 0 : s < 10 ? s - 3 : s - 6; break;
+            case Kind::ShortRep: to.State = s < 7 ? 9 : 11; break;
+            case Kind::Rep: {
+                const uint32_t distance = from.Reps[to.Index];
+                for (unsigned k = to.Index; k > 0; --k) to.Reps[k] = from.Reps[k - 1];
+                to.Reps[0] = distance;
+                to.State = s < 7 ? 8 : 11;
+                break;
+            }
+            case Kind::Match:
+                to.Reps[3] = from.Reps[2];
+                to.Reps[2] = from.Reps[1];
+                to.Reps[1] = from.Reps[0];
+                to.Reps[0] = to.Distance;
+                to.State = s < 7 ? 7 : 10;
+                break;
+        }
+    }
+
 private:
     unsigned PosState(size_t pos) const { return static_cast<unsigned>(pos) & ((1u << FOptions.Pb) - 1); }
-
-    uint32_t BestRep(size_t pos, uint32_t limit, unsigned& index) const {
-        uint32_t best = 0;
-        for (unsigned i = 0; i < 4; ++i) {
-            const size_t distance = size_t{FRep[i]} + 1;
-            if (distance > pos || limit < 2) continue;
-            const uint32_t length = Common(FData + pos, FData + pos - distance, limit);
-            if (length > best) {
-                best = length;
-                index = i;
-            }
-        }
-        return best >= 2 ? best : 0;
-    }
 
     uint16_t* LiteralProbs(size_t pos) {
         const unsigned previous = pos > 0 ? FData[pos - 1] : 0;
@@ -317,13 +377,13 @@ private:
         return FLiteral.data() + 0x300 * context;
     }
 
-    uint32_t LiteralPrice(size_t pos) {
+    uint32_t LiteralPrice(size_t pos, unsigned state, uint32_t rep0) {
         const uint16_t* probs = LiteralProbs(pos);
         const unsigned byte = FData[pos];
-        uint32_t price = Price(FIsMatch[FState][PosState(pos)], 0);
+        uint32_t price = Price(FIsMatch[state][PosState(pos)], 0);
         unsigned symbol = 1;
-        bool matching = FState >= 7 && FRep[0] < pos;
-        unsigned match = matching ? FData[pos - FRep[0] - 1] : 0;
+        bool matching = state >= 7 && rep0 < pos;
+        unsigned match = matching ? FData[pos - rep0 - 1] : 0;
         for (int i = 7; i >= 0; --i) {
             const unsigned bit = (byte >> i) & 1;
             if (matching) {
@@ -338,20 +398,80 @@ private:
         return price;
     }
 
-    void EncodeLiteralOrShortRep(size_t pos) {
-        const unsigned posState = PosState(pos);
-        if (FRep[0] < pos && FData[pos] == FData[pos - FRep[0] - 1]) {
-            const uint32_t shortRep = Price(FIsMatch[FState][posState], 1) + Price(FIsRep[FState], 1) +
-                                      Price(FIsRepG0[FState], 0) + Price(FIsRep0Long[FState][posState], 0);
-            if (shortRep <= LiteralPrice(pos)) {
-                FRc.Bit(FIsMatch[FState][posState], 1);
-                FRc.Bit(FIsRep[FState], 1);
-                FRc.Bit(FIsRepG0[FState], 0);
-                FRc.Bit(FIsRep0Long[FState][posState], 0);
-                FState = FState < 7 ? 9 : 11;
-                return;
-            }
+    static uint32_t TreePrice(const uint16_t* probs, unsigned bits, uint32_t symbol) {
+        uint32_t price = 0, m = 1;
+        while (bits--) {
+            const unsigned bit = (symbol >> bits) & 1;
+            price += Price(probs[m], bit);
+            m = (m << 1) | bit;
         }
+        return price;
+    }
+    static uint32_t ReverseTreePrice(const uint16_t* probs, unsigned bits, uint32_t symbol) {
+        uint32_t price = 0, m = 1;
+        while (bits--) {
+            const unsigned bit = symbol & 1;
+            symbol >>= 1;
+            price += Price(probs[m], bit);
+            m = (m << 1) | bit;
+        }
+        return price;
+    }
+    static uint32_t LenPrice(const LenModel& model, uint32_t length, unsigned posState) {
+        if (length < 8) return Price(model.Choice, 0) + TreePrice(model.Low[posState], 3, length);
+        if (length < 16)
+            return Price(model.Choice, 1) + Price(model.Choice2, 0) + TreePrice(model.Mid[posState], 3, length - 8);
+        return Price(model.Choice, 1) + Price(model.Choice2, 1) + TreePrice(model.High, 8, length - 16);
+    }
+    uint32_t DistancePrice(uint32_t distance, uint32_t length) const {
+        const unsigned lenState = std::min<uint32_t>(length - MatchMinLen, LenToPosStates - 1);
+        unsigned slot;
+        if (distance < 4) {
+            slot = distance;
+        } else {
+            const unsigned top = 31 - static_cast<unsigned>(__builtin_clz(distance));
+            slot = (top << 1) | ((distance >> (top - 1)) & 1);
+        }
+        uint32_t price = TreePrice(FPosSlot[lenState], 6, slot);
+        if (slot < 4) return price;
+        const unsigned direct = (slot >> 1) - 1;
+        const uint32_t base = (2 | (slot & 1)) << direct;
+        const uint32_t reduced = distance - base;
+        if (slot < EndPosModel) return price + ReverseTreePrice(FSpecPos + base - slot, direct, reduced);
+        return price + (direct - AlignBits) * 16 + ReverseTreePrice(FAlign, AlignBits, reduced & ((1u << AlignBits) - 1));
+    }
+    uint32_t MatchPrice(size_t pos, uint32_t length, uint32_t distance, unsigned state) const {
+        const unsigned posState = PosState(pos);
+        return Price(FIsMatch[state][posState], 1) + Price(FIsRep[state], 0) +
+               LenPrice(FLen, length - MatchMinLen, posState) + DistancePrice(distance, length);
+    }
+    uint32_t RepPrice(size_t pos, unsigned index, uint32_t length, unsigned state) const {
+        const unsigned posState = PosState(pos);
+        uint32_t price = Price(FIsMatch[state][posState], 1) + Price(FIsRep[state], 1);
+        if (index == 0) {
+            price += Price(FIsRepG0[state], 0) + Price(FIsRep0Long[state][posState], 1);
+        } else {
+            price += Price(FIsRepG0[state], 1);
+            if (index == 1) price += Price(FIsRepG1[state], 0);
+            else price += Price(FIsRepG1[state], 1) + Price(FIsRepG2[state], index == 3);
+        }
+        return price + LenPrice(FRepLen, length - MatchMinLen, posState);
+    }
+    uint32_t ShortRepPrice(size_t pos, unsigned state) const {
+        const unsigned posState = PosState(pos);
+        return Price(FIsMatch[state][posState], 1) + Price(FIsRep[state], 1) + Price(FIsRepG0[state], 0) +
+               Price(FIsRep0Long[state][posState], 0);
+    }
+    void EncodeShortRep(size_t pos) {
+        const unsigned posState = PosState(pos);
+        FRc.Bit(FIsMatch[FState][posState], 1);
+        FRc.Bit(FIsRep[FState], 1);
+        FRc.Bit(FIsRepG0[FState], 0);
+        FRc.Bit(FIsRep0Long[FState][posState], 0);
+        FState = FState < 7 ? 9 : 11;
+    }
+    void EncodeLiteral(size_t pos) {
+        const unsigned posState = PosState(pos);
         FRc.Bit(FIsMatch[FState][posState], 0);
         uint16_t* probs = LiteralProbs(pos);
         const unsigned byte = FData[pos];
