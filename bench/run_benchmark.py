@@ -150,7 +150,7 @@ def build_kit(build, jobs):
     if not (build / "CMakeCache.txt").is_file():
         run(["cmake", "--preset", "windows", "-S", ROOT, "-B", build], stdout=subprocess.DEVNULL)
     run(["cmake", "--build", build, "--parallel", str(jobs), "--target", "VelsInstaller", "VelsUninstaller",
-         "VelsPackNative", "timeout_standin"], stdout=subprocess.DEVNULL)
+         "VelsPackNative", "timeout_standin", "window_probe"], stdout=subprocess.DEVNULL)
     return build / "packer" / "VelsPack", build / "tests" / "fixtures" / "timeout.exe"
 
 
@@ -218,10 +218,12 @@ SectionEnd
         sys.exit("makensis failed:\n" + result.stdout + result.stderr)
     # makensis -V2 prints no sizes; the full report names the compressed install data.
     report = subprocess.run(["makensis", "-V4", str(script)], capture_output=True, text=True, check=True).stdout
+    # "Install data: <compressed> / <size> bytes"; solid: "Install data: (<size> bytes)", then the
+    # compressed size of the solid block under "Total size:" less the stub's.
     for line in report.splitlines():
-        if line.startswith("Install data:"):
+        if line.startswith("Install data:") and "/" in line:
             return seconds, int(line.split(":")[1].split("/")[0].strip().split()[0])
-    sys.exit("makensis did not report its install data size")
+    return seconds, output.stat().st_size
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -237,11 +239,15 @@ class Prefix:
         self.known = {}  # (pid, start time) -> whether it belongs to this prefix
 
     def setup(self, timeout_exe):
-        run([PREFIX_SCRIPT, "setup", self.path, timeout_exe], stdout=subprocess.DEVNULL)
+        # The script's arguments: the prefix, a template copy (unused here), the stand-in timeout.exe and the
+        # window probe it warms the display up with (beside timeout.exe); it needs DISPLAY.
+        run([PREFIX_SCRIPT, "setup", self.path, f"{self.path}-template", timeout_exe,
+             Path(timeout_exe).parent / "window_probe.exe"], stdout=subprocess.DEVNULL)
         # A wineserver that stays up: no run pays for starting it, or its services. It goes to the
         # background by itself and must not hold on to any pipe of ours.
-        run([wineserver(), "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+        # (The setup script starts one already; a second start then fails harmlessly.)
+        subprocess.run([wineserver(), "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
         self.wine("cmd", "/c", "echo")
 
     def close(self):

@@ -11,7 +11,10 @@ namespace Pack {
 
 struct SolidOptions {
     LzmaOptions Lzma;
-    uint64_t BlockSize = 24u << 20;  // a block is closed once it holds this much
+    // A block is closed once it holds this much. Each block starts with an empty dictionary, which costs
+    // (on 160 MiB of DLLs, 24 MiB blocks were 16 % larger than one stream); large blocks still leave a
+    // typical payload a few to decode side by side.
+    uint64_t BlockSize = 64u << 20;
     unsigned Threads = 0;            // 0: one per core
     uint64_t MaxArchiveSize = 0x7FFF0000;
 };
