@@ -112,7 +112,7 @@ def generate_payload(folder, seed, total, files, big):
     stamp.write_text(recipe)
 
 
-def write_definition(work, payload, name):
+def write_definition(work, payload, name, compression="deflate"):
     definition = {
         "AppName": APP_NAME, "AppDescription": "Benchmark payload", "AppFullName": APP_NAME,
         "AppDataPath": r"%APPDATA%\Vels Bench", "ExeOfPath": MAIN_EXE,
@@ -122,7 +122,7 @@ def write_definition(work, payload, name):
         "InstallPathAll": r"%PROGRAMFILES%\Vels Bench", "InstallPathUser": OURS_FOLDER,
         "EnableUninstaller": True, "AddRecordToRegistry": True, "InstallSupport": "Both", "CanBeRun": True,
         "HasEULA": True, "AllowCreateShortcut": False, "AllowCustomPath": True, "AllowExtensions": False,
-        "AllowOptions": False,
+        "AllowOptions": False, "Compression": compression,
         "Payload": str(payload),
         "License": str(ROOT / "resources" / "package" / "license.txt"),
         "Logo": str(ROOT / "resources" / "package" / "logo.png"),
@@ -150,7 +150,7 @@ def build_kit(build, jobs):
     if not (build / "CMakeCache.txt").is_file():
         run(["cmake", "--preset", "windows", "-S", ROOT, "-B", build], stdout=subprocess.DEVNULL)
     run(["cmake", "--build", build, "--parallel", str(jobs), "--target", "VelsInstaller", "VelsUninstaller",
-         "VelsPackNative", "timeout_standin"], stdout=subprocess.DEVNULL)
+         "VelsPackNative", "timeout_standin", "window_probe"], stdout=subprocess.DEVNULL)
     return build / "packer" / "VelsPack", build / "tests" / "fixtures" / "timeout.exe"
 
 
@@ -161,6 +161,8 @@ def pack_ours(velspack, definition, output):
     run([velspack, definition, "-o", output], stdout=subprocess.DEVNULL)
     seconds = time.monotonic() - start
     program = peinfo.resources(output.read_bytes())[(peinfo.RT_RCDATA, "PROGRAM")]
+    if program[:4] == b"VLZA":  # the solid archive of "lzma": its blocks and catalogue
+        return seconds, len(program)
     with zipfile.ZipFile(io.BytesIO(program)) as archive:
         compressed = sum(info.compress_size for info in archive.infolist())
     return seconds, compressed
@@ -177,13 +179,14 @@ def ensure_nsis():
         stdout=subprocess.DEVNULL)
 
 
-def build_nsis(work, payload, output):
-    """An NSIS installer of the same files: amd64, Unicode, zlib, not solid, per user, no shortcuts."""
+def build_nsis(work, payload, output, compressor="zlib"):
+    """An NSIS installer of the same files: amd64, Unicode, zlib (not solid) unless another compressor is
+    given, per user, no shortcuts."""
     key = f"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{NSIS_NAME}"
     script = work / "bench.nsi"
     script.write_text(f"""Unicode true
 Target amd64-unicode
-SetCompressor zlib
+SetCompressor {compressor}
 Name "{NSIS_NAME}"
 OutFile "{output}"
 RequestExecutionLevel user
@@ -215,10 +218,12 @@ SectionEnd
         sys.exit("makensis failed:\n" + result.stdout + result.stderr)
     # makensis -V2 prints no sizes; the full report names the compressed install data.
     report = subprocess.run(["makensis", "-V4", str(script)], capture_output=True, text=True, check=True).stdout
+    # "Install data: <compressed> / <size> bytes"; solid: "Install data: (<size> bytes)", then the
+    # compressed size of the solid block under "Total size:" less the stub's.
     for line in report.splitlines():
-        if line.startswith("Install data:"):
+        if line.startswith("Install data:") and "/" in line:
             return seconds, int(line.split(":")[1].split("/")[0].strip().split()[0])
-    sys.exit("makensis did not report its install data size")
+    return seconds, output.stat().st_size
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -234,11 +239,15 @@ class Prefix:
         self.known = {}  # (pid, start time) -> whether it belongs to this prefix
 
     def setup(self, timeout_exe):
-        run([PREFIX_SCRIPT, "setup", self.path, timeout_exe], stdout=subprocess.DEVNULL)
+        # The script's arguments: the prefix, a template copy (unused here), the stand-in timeout.exe and the
+        # window probe it warms the display up with (beside timeout.exe); it needs DISPLAY.
+        run([PREFIX_SCRIPT, "setup", self.path, f"{self.path}-template", timeout_exe,
+             Path(timeout_exe).parent / "window_probe.exe"], stdout=subprocess.DEVNULL)
         # A wineserver that stays up: no run pays for starting it, or its services. It goes to the
         # background by itself and must not hold on to any pipe of ours.
-        run([wineserver(), "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+        # (The setup script starts one already; a second start then fails harmlessly.)
+        subprocess.run([wineserver(), "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
         self.wine("cmd", "/c", "echo")
 
     def close(self):
@@ -412,6 +421,82 @@ def profile(prefix, work):
         sys.exit("the profile run failed")
 
 
+def dll_payload(folder, limit):
+    """Real Windows binaries: the PE DLLs that Debian's Wine packages install, in name order up to Limit
+    bytes, and a copy of the first as the main program."""
+    stamp = folder / ".recipe"
+    recipe = f"wine dlls {limit}"
+    if stamp.is_file() and stamp.read_text() == recipe:
+        return
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    listed = subprocess.run(["dpkg", "-L", "libwine", "wine64", "wine32:i386", "wine"], capture_output=True,
+                            text=True).stdout.split()
+    dlls = sorted({Path(p) for p in listed if p.endswith(".dll") and "-windows/" in p and Path(p).is_file()})
+    total = 0
+    for dll in dlls:
+        data = dll.read_bytes()
+        if data[:2] != b"MZ" or total + len(data) > limit:
+            continue
+        target = folder / dll.parent.name / dll.name
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_bytes(data)
+        if total == 0:
+            (folder / MAIN_EXE).write_bytes(data)
+        total += len(data)
+    if total == 0:
+        sys.exit("no Windows DLLs of Wine found (dpkg -L libwine wine64)")
+    stamp.write_text(recipe)
+
+
+def lzma_comparison(args, work):
+    """Our "lzma" installer against NSIS with SetCompressor /SOLID lzma, on real Windows binaries."""
+    payload = work / "payload-dlls"
+    dll_payload(payload, args.dll_mib * MIB)
+    stats = folder_stats(payload)
+    log(f"  real binaries: {stats[0]} files, {stats[1] / MIB:.1f} MiB")
+    log("Building the stubs and VelsPack ...")
+    velspack, timeout_exe = build_kit(Path(args.build).resolve() if args.build else work / "build", args.jobs)
+    ours, nsis = work / "VelsInstaller-lzma.exe", work / "nsis-lzma-setup.exe"
+    log("Packing: VelsPack (Compression lzma) and makensis (SetCompressor /SOLID lzma) ...")
+    pack_seconds, ours_payload = pack_ours(velspack, write_definition(work, payload, "package-dlls", "lzma"), ours)
+    nsis_seconds, nsis_payload = build_nsis(work, payload, nsis, "/SOLID lzma")
+    ours_size, nsis_size = ours.stat().st_size, nsis.stat().st_size
+    log(f"  VelsPack {pack_seconds:.1f} s, installer {ours_size / MIB:.2f} MiB (payload {ours_payload / MIB:.2f} MiB); "
+        f"makensis {nsis_seconds:.1f} s, installer {nsis_size / MIB:.2f} MiB (data {nsis_payload / MIB:.2f} MiB)")
+    if args.pack_only:
+        return
+    prefix = Prefix(work / "prefix")
+    log(f"Making the Wine prefix {prefix.path} ...")
+    prefix.setup(timeout_exe)
+    try:
+        mine = Product(prefix, "ours lzma", ours, ["-silent", "-user"], OURS_FOLDER, APP_NAME, ["-silent"], stats)
+        theirs = Product(prefix, "NSIS lzma", nsis, ["/S"], NSIS_FOLDER, NSIS_NAME, ["/S"], stats)
+        log("Warm-up round (not counted) ...")
+        mine.round(timed=False)
+        theirs.round(timed=False)
+        log(f"{args.runs} rounds, alternating which installer goes first:")
+        for i in range(args.runs):
+            for product in ((mine, theirs) if i % 2 == 0 else (theirs, mine)):
+                product.round()
+        mine.clean()
+        theirs.clean()
+    finally:
+        prefix.close()
+    size_ratio = ours_size / nsis_size
+    install_ratio = median(mine.install_times) / median(theirs.install_times)
+    log("")
+    log(f"Real binaries: {stats[0]} files, {stats[1] / MIB:.1f} MiB; medians of {args.runs} runs")
+    log(f"{'':<38}{'ours':>12}{'NSIS':>12}{'ours/NSIS':>12}")
+    for name, a, b in [("installer size (MiB)", ours_size / MIB, nsis_size / MIB),
+                       ("install time (s)", median(mine.install_times), median(theirs.install_times)),
+                       ("uninstall time (s)", median(mine.uninstall_times), median(theirs.uninstall_times)),
+                       ("packing time (s)", pack_seconds, nsis_seconds)]:
+        log(f"{name:<38}{a:>12.2f}{b:>12.2f}{a / b:>12.2f}")
+    log(f"Goal size <= 1.10 x NSIS lzma: {size_ratio:.2f} {'met' if size_ratio <= 1.1 else 'NOT met'}; "
+        f"install <= 0.70 x NSIS lzma: {install_ratio:.2f} {'met' if install_ratio <= 0.7 else 'NOT met'}")
+
+
 def median(values):
     return statistics.median(values) if values else float("nan")
 
@@ -431,6 +516,10 @@ def main():
     parser.add_argument("--pack-runs", type=int, default=3,
                         help="times each installer of the large payload is packed, VelsPack and makensis (default 3)")
     parser.add_argument("--pack-only", action="store_true", help="only compare packing, no installation runs")
+    parser.add_argument("--lzma", action="store_true",
+                        help="compare our \"lzma\" installer with NSIS's SetCompressor /SOLID lzma on real Windows "
+                             "binaries (Wine's DLLs) instead")
+    parser.add_argument("--dll-mib", type=int, default=160, help="size of the real-binaries payload (default 160)")
     parser.add_argument("--profile", action="store_true",
                         help="also time the export and extraction steps one by one (bench/profile_extract.cpp)")
     args = parser.parse_args()
@@ -438,6 +527,9 @@ def main():
     work = Path(args.work).resolve()
     work.mkdir(parents=True, exist_ok=True)
     ensure_nsis()
+    if args.lzma:
+        lzma_comparison(args, work)
+        return
 
     log(f"Generating payloads in {work} (seed {args.seed}) ...")
     large = work / "payload-large"

@@ -1,4 +1,5 @@
 #include "Core.Zip.h"
+#include "Core.Extraction.h"
 #include "Core.Files.h"
 #include <windows.h>
 #include <zlib.h>
@@ -10,6 +11,8 @@
 #include <thread>
 
 namespace Core {
+
+using namespace Extraction;
 
 namespace {
 
@@ -40,39 +43,6 @@ uint64_t U64(const uint8_t* p) { return U32(p) | static_cast<uint64_t>(U32(p + 4
 
 uint32_t Crc(uint32_t crc, const uint8_t* data, size_t size) {
     return static_cast<uint32_t>(::crc32_z(crc, data, size));
-}
-
-// Strict: overlong forms, surrogates and values past U+10FFFF are errors.
-bool DecodeUtf8(std::string_view text, std::wstring& out) {
-    out.clear();
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const uint8_t lead = static_cast<uint8_t>(text[i]);
-        if (lead < 0x80) { out.push_back(lead); ++i; continue; }
-        size_t extra;
-        uint32_t code, lowest;
-        if ((lead & 0xE0) == 0xC0) { extra = 1; code = lead & 0x1F; lowest = 0x80; }
-        else if ((lead & 0xF0) == 0xE0) { extra = 2; code = lead & 0x0F; lowest = 0x800; }
-        else if ((lead & 0xF8) == 0xF0) { extra = 3; code = lead & 0x07; lowest = 0x10000; }
-        else return false;
-        if (text.size() - i <= extra) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            const uint8_t next = static_cast<uint8_t>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = code << 6 | (next & 0x3F);
-        }
-        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        if constexpr (sizeof(wchar_t) == 2) {
-            if (code >= 0x10000) {
-                code -= 0x10000;
-                out.push_back(static_cast<wchar_t>(0xD800 + (code >> 10)));
-                code = 0xDC00 + (code & 0x3FF);
-            }
-        }
-        out.push_back(static_cast<wchar_t>(code));
-        i += extra + 1;
-    }
-    return true;
 }
 
 // Names without the UTF-8 flag are in the original PC code page.
@@ -118,70 +88,6 @@ bool IsDeviceName(std::wstring_view component) {
     return false;
 }
 
-std::vector<std::wstring_view> NameParts(std::wstring_view name) {
-    std::vector<std::wstring_view> parts;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of(L"/\\", start);
-        if (end == std::wstring_view::npos) end = name.size();
-        if (end > start) parts.push_back(name.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-// The path to hand to Windows: long paths get the "\\?\" form (the path is already full and normalised).
-std::wstring ApiPath(const std::wstring& path) {
-    if (path.size() < MAX_PATH - 12 || path.starts_with(L"\\\\?\\")) return path;
-    if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + path.substr(2);
-    return L"\\\\?\\" + path;
-}
-
-std::wstring FullPath(const std::wstring& path) {
-    if (path.empty()) throw EInOutError(ERROR_PATH_NOT_FOUND, L"No target folder given for the extraction");
-    DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    std::wstring full;
-    while (size > 0) {
-        full.resize(size);
-        const DWORD written = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-        if (written < size) { full.resize(written); break; }
-        size = written;
-    }
-    if (size == 0) throw EInOutError(::GetLastError(), L"Invalid target folder " + path);
-    // Keep a root's delimiter ("C:\"), drop any other.
-    while (full.size() > 3 && full.back() == L'\\') full.pop_back();
-    return full;
-}
-
-void CreateFolder(const std::wstring& path) {
-    const std::wstring api = ApiPath(path);
-    const DWORD attributes = ::GetFileAttributesW(api.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return;
-        throw EInOutError(ERROR_ALREADY_EXISTS, L"Cannot create folder " + path + L": a file of that name exists");
-    }
-    const std::wstring parent = ExtractFileDir(path);
-    if (!parent.empty() && parent.size() < path.size()) CreateFolder(parent);
-    if (!::CreateDirectoryW(api.c_str(), nullptr)) {
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_ALREADY_EXISTS || !DirectoryExists(api))
-            throw EInOutError(error, L"Cannot create folder " + path + L": " + SysErrorMessage(error));
-    }
-}
-
-void WriteAll(HANDLE file, const uint8_t* data, size_t size, const std::wstring& path) {
-    while (size > 0) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-        if (!::WriteFile(file, data, chunk, &written, nullptr) || written == 0) {
-            const DWORD error = written == 0 && ::GetLastError() == ERROR_SUCCESS ? ERROR_WRITE_FAULT : ::GetLastError();
-            throw EInOutError(error, L"Cannot write " + path + L": " + SysErrorMessage(error));
-        }
-        data += written;
-        size -= written;
-    }
-}
-
 }  // namespace
 
 bool ZipEntry::IsDirectory() const { return !Name.empty() && (Name.back() == L'/' || Name.back() == L'\\'); }
@@ -207,34 +113,22 @@ ZipReader ZipReader::FromMemory(const void* data, size_t size) {
 }
 
 ZipReader ZipReader::FromFile(const std::wstring& path) {
-    // No write sharing: the file cannot shrink under the mapping.
-    unique_file file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) {
-        const DWORD error = ::GetLastError();
-        throw EInOutError(error, L"Cannot open " + path + L": " + SysErrorMessage(error));
-    }
-    return FromHandle(file.Get(), path);
+    ZipReader reader;
+    reader.FOrigin = path;
+    reader.FMapped = MappedFile::FromPath(path);
+    reader.FData = reader.FMapped.Data;
+    reader.FSize = reader.FMapped.Size;
+    reader.Parse();
+    return reader;
 }
 
 ZipReader ZipReader::FromHandle(HANDLE file, const std::wstring& origin) {
     ZipReader reader;
     reader.FOrigin = origin;
-    HANDLE own = nullptr;
-    if (!::DuplicateHandle(::GetCurrentProcess(), file, ::GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
-        throw EInOutError(::GetLastError(), L"Cannot open " + origin);
-    reader.FFile.Reset(own);
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(reader.FFile.Get(), &size)) throw EInOutError(::GetLastError(), L"Cannot read " + origin);
-    if (size.QuadPart > 0) {
-        // An empty file cannot be mapped; it fails below as "not a zip archive".
-        unique_handle mapping(::CreateFileMappingW(reader.FFile.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-        if (!mapping) throw EInOutError(::GetLastError(), L"Cannot map " + origin);
-        reader.FView.Reset(::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0));
-        if (!reader.FView) throw EInOutError(::GetLastError(), L"Cannot map " + origin);
-        reader.FData = static_cast<const uint8_t*>(reader.FView.Get());
-        reader.FSize = static_cast<size_t>(size.QuadPart);
-    }
+    // An empty file cannot be mapped; it fails in Parse as "not a zip archive".
+    reader.FMapped = MappedFile::FromHandle(file, origin);
+    reader.FData = reader.FMapped.Data;
+    reader.FSize = reader.FMapped.Size;
     reader.Parse();
     return reader;
 }
@@ -480,18 +374,7 @@ std::string ZipReader::Read(size_t index) const {
 }
 
 std::wstring ZipReader::EntryPath(const ZipEntry& entry, const std::wstring& base, std::wstring& folder) {
-    const std::vector<std::wstring_view> parts = NameParts(entry.Name);
-    const size_t folderParts = entry.IsDirectory() ? parts.size() : parts.size() - 1;
-    auto append = [](std::wstring& path, std::wstring_view part) {
-        if (path.back() != L'\\') path.push_back(L'\\');
-        path.append(part);
-    };
-    folder = base;
-    for (size_t i = 0; i < folderParts; ++i) append(folder, parts[i]);
-    if (entry.IsDirectory()) return folder;
-    std::wstring path = folder;
-    append(path, parts.back());
-    return path;
+    return Extraction::EntryPath(entry.Name, entry.IsDirectory(), base, folder);
 }
 
 void ZipReader::WriteEntryFile(const ZipEntry& entry, const std::wstring& path, Inflater& inflater) const {
@@ -540,109 +423,6 @@ std::wstring ZipReader::ExtractTo(size_t index, const std::wstring& targetFolder
     }
     return path;
 }
-
-namespace {
-
-// Worker threads for an extraction: the largest entries are handed out first so that no thread is
-// left with a big file at the end. After an error only entries before the failed one are still
-// handed out, so the error thrown is always the lowest damaged entry's, as in an extraction in order.
-class ExtractionWork {
-public:
-    ExtractionWork(std::vector<size_t> order, size_t entryCount) : FOrder(std::move(order)), FDone(entryCount, false) {}
-    ~ExtractionWork() { Stop(); }
-
-    // Job(work) runs on each thread; it takes entries with Take until there are none left.
-    template <typename Job>
-    void Start(unsigned threads, Job job) {
-        FRunning = threads;
-        for (unsigned t = 0; t < threads; ++t)
-            FThreads.emplace_back([this, job] {
-                try {
-                    job(*this);
-                } catch (...) {
-                    Failed(NoEntry, std::current_exception());
-                }
-                std::lock_guard lock(FLock);
-                if (--FRunning == 0) FStopped = true;
-                FChanged.notify_all();
-            });
-    }
-
-    bool Take(size_t& index) {
-        std::lock_guard lock(FLock);
-        while (!FStopped && FNext < FOrder.size()) {
-            const size_t candidate = FOrder[FNext++];
-            if (candidate < FFailedIndex) {
-                index = candidate;
-                return true;
-            }
-        }
-        return false;
-    }
-    void Done(size_t index) {
-        {
-            std::lock_guard lock(FLock);
-            FDone[index] = true;
-        }
-        FChanged.notify_all();
-    }
-    // An entry's error (or, with NoEntry, a thread's); the lowest entry's is kept.
-    void Failed(size_t index, std::exception_ptr error) {
-        {
-            std::lock_guard lock(FLock);
-            if (index == NoEntry) {
-                FStopped = true;
-                if (!FError) FError = error;
-            } else if (index < FFailedIndex) {
-                FFailedIndex = index;
-                FError = error;
-            }
-        }
-        FChanged.notify_all();
-    }
-
-    // Waits for an entry; false when it will not be written.
-    bool WaitFor(size_t index) {
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, [&] { return FDone[index] || FStopped || index >= FFailedIndex; });
-        return FDone[index];
-    }
-    // Waits for the threads and rethrows the error met.
-    void Finish() {
-        Stop();
-        if (FError) std::rethrow_exception(FError);
-    }
-
-private:
-    static constexpr size_t NoEntry = SIZE_MAX;
-
-    void Stop() {
-        {
-            std::lock_guard lock(FLock);
-            FStopped = true;
-        }
-        FChanged.notify_all();
-        for (std::thread& thread : FThreads)
-            if (thread.joinable()) thread.join();
-    }
-
-    std::vector<size_t> FOrder;
-    size_t FNext = 0;
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    std::vector<bool> FDone;
-    bool FStopped = false;
-    unsigned FRunning = 0;
-    std::exception_ptr FError;
-    size_t FFailedIndex = NoEntry;
-    std::vector<std::thread> FThreads;
-};
-
-// Inflation is the bulk of an extraction's time and entries are independent: a few threads share it.
-// More than four rarely help, as the writes then wait for the disk.
-constexpr unsigned MaxExtractionThreads = 4;
-
-}  // namespace
 
 void ZipReader::ExtractAll(const std::wstring& targetFolder,
                            const std::function<void(size_t, const std::wstring&)>& onEntry) const {

@@ -32,6 +32,7 @@
 //   not read). Multi-disk archives, encryption and methods other than 0 (stored) and 8 (deflate)
 //   are refused.
 #include "Core.Errors.h"
+#include "Core.Extraction.h"
 #include "Core.Handles.h"
 #include <cstdint>
 #include <functional>
@@ -109,8 +110,7 @@ private:
     const uint8_t* FData = nullptr;
     size_t FSize = 0;
     std::wstring FOrigin;  // the file name, for messages
-    unique_file FFile;
-    unique_view FView;
+    Extraction::MappedFile FMapped;
     std::vector<ZipEntry> FEntries;
 };
 

@@ -3,7 +3,7 @@
 #include "Core.Handles.h"
 #include "Core.Resources.h"
 #include "Core.Strings.h"
-#include "Core.Zip.h"
+#include "Core.PayloadArchive.h"
 #include "InstallerConfig.h"
 #include "InstallerPages.h"
 #include "InstallerSteps.h"
@@ -122,8 +122,8 @@ std::vector<std::wstring> PayloadEntryNames() {
     std::vector<std::wstring> names;
     try {
         const std::string_view bytes = Core::ResourceBytes(L"program");
-        const Core::ZipReader payload = Core::ZipReader::FromMemory(bytes.data(), bytes.size());
-        for (const auto& entry : payload.Entries()) names.push_back(entry.Name);
+        for (const Core::PayloadItem& item : Core::PayloadArchive::FromMemory(bytes.data(), bytes.size()).Items())
+            names.push_back(item.Name);
     } catch (const Core::Exception&) {
         // Nothing can then be recognised as ours.
     }

@@ -3,7 +3,7 @@
 #include "Core.Handles.h"
 #include "Core.Resources.h"
 #include "Core.Strings.h"
-#include "Core.Zip.h"
+#include "Core.PayloadArchive.h"
 #include "InstallerConfig.h"
 #include "InstallerStartup.h"
 #include "InstallerTransaction.h"
@@ -100,8 +100,8 @@ std::wstring Megabytes(uint64_t bytes) { return std::to_wstring((bytes + (1 << 2
 void CheckFreeSpace() {
     const std::string_view payload = Core::ResourceBytes(L"program");
     uint64_t needed = SpaceMargin;
-    const Core::ZipReader reader = Core::ZipReader::FromMemory(payload.data(), payload.size());
-    for (const Core::ZipEntry& entry : reader.Entries()) needed += entry.Size;
+    for (const Core::PayloadItem& item : Core::PayloadArchive::FromMemory(payload.data(), payload.size()).Items())
+        needed += item.Size;
     const std::wstring target = ExistingAncestor(Setup.InstallPath);
     const std::wstring volume = VolumeOf(target);
     if (!volume.empty() && Core::SameText(volume, VolumeOf(ExistingAncestor(WorkFolder())))) needed += payload.size();
@@ -149,7 +149,7 @@ void Export() {
 void Extract() {
     Guarded(L"Cannot extract the program", [] {
         if (!GArchive.File) throw Core::Exception(L"the program archive is missing");
-        Core::ZipReader::FromHandle(GArchive.File.Get(), GArchive.Path()).ExtractAll(StagingFolder(Setup.InstallPath));
+        Core::PayloadArchive::FromHandle(GArchive.File.Get(), GArchive.Path()).ExtractAll(StagingFolder(Setup.InstallPath));
     });
 }
 

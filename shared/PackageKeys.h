@@ -11,7 +11,8 @@
 //                Boolean         true or false
 //                Version         "1.3.0.0": one to four parts, each at most 65535 (a Windows file version)
 //                TInstallSupport one of "Both", "AllUser", "ThisUser"
-//                Compression     how the payload is compressed: "deflate"
+//                Compression     how the payload is compressed: "deflate" (a zip archive) or "lzma" (a solid
+//                                archive of LZMA blocks, core/Core.SolidArchive.h)
 //                File            a path relative to the definition file; VelsPack packs the file (or folder)
 //                                into the installer, the programs get nothing of it
 //   Check        Any             no rule beyond the type

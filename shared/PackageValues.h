@@ -47,7 +47,7 @@ enum class Place : uint8_t { AppInfo, Setup, Stub, Packed };
 
 // The names a choice type allows; a value is stored as its name, read as its position in this list.
 inline constexpr std::string_view InstallSupportNames[] = {"Both", "AllUser", "ThisUser"};
-inline constexpr std::string_view CompressionNames[] = {"deflate"};
+inline constexpr std::string_view CompressionNames[] = {"deflate", "lzma"};
 
 struct KeyInfo {
     std::string_view Name;

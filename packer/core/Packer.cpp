@@ -2,6 +2,7 @@
 #include "IconFile.h"
 #include "LanguagePacks.h"
 #include "Payload.h"
+#include "SolidWriter.h"
 #include "PeImage.h"
 #include "VersionInfo.h"
 #include <algorithm>
@@ -165,9 +166,15 @@ PackResult Pack(const PackOptions& options) {
     fs::path archivePath = result.Output;
     archivePath += ".payload";
     OutputFile archive(archivePath);
-    ZipOptions zip;
-    zip.Threads = options.Threads;
-    result.Payload = WriteZip(payload.Entries, archive, zip);
+    if (values.Text(Key::Compression) == "lzma") {
+        SolidOptions solid;
+        solid.Threads = options.Threads;
+        result.Payload = WriteSolid(payload.Entries, archive, solid);
+    } else {
+        ZipOptions zip;
+        zip.Threads = options.Threads;
+        result.Payload = WriteZip(payload.Entries, archive, zip);
+    }
     archive.Flush();
 
     // The uninstaller travels deflated, as the one entry of a zip archive: the installer checks its CRC-32

@@ -2,8 +2,10 @@
 """Writes the fuzzers' seed corpus (tests/fuzz/corpus/<fuzzer>/): small valid and nearly valid inputs.
 Run again after changing it; the files are checked in so that run.sh needs nothing else."""
 import io
+import lzma
 import struct
 import zipfile
+import zlib
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -31,6 +33,23 @@ def zip_of(entries, compression=zipfile.ZIP_DEFLATED, zip64=False, comment=b""):
             with archive.open(info, "w", force_zip64=zip64) as f:
                 f.write(data)
     return buffer.getvalue()
+
+
+def solid_of(entries, block_counts, dictionary=1 << 12):
+    """A solid LZMA archive (core/Core.SolidArchive.h) of (name, data) entries in blocks of those counts."""
+    filters = [{"id": lzma.FILTER_LZMA1, "dict_size": dictionary, "lc": 3, "lp": 0, "pb": 2}]
+    blocks, start = [], 0
+    for count in block_counts:
+        data = b"".join(d for _, d in entries[start:start + count])
+        blocks.append((lzma.compress(data, format=lzma.FORMAT_RAW, filters=filters), len(data), count))
+        start += count
+    catalogue = b"".join(struct.pack("<QQII", len(p), n, c, 0) for p, n, c in blocks)
+    catalogue += b"".join(struct.pack("<QIHH", len(d), zlib.crc32(d), len(n.encode()), 1 if n.endswith("/") else 0)
+                          for n, d in entries)
+    catalogue += b"".join(n.encode() for n, _ in entries)
+    head = b"VLZA" + struct.pack("<HBBIIIII", 1, 93, 0, dictionary, len(blocks), len(entries), len(catalogue),
+                                 zlib.crc32(catalogue))
+    return head + struct.pack("<I", zlib.crc32(head)) + catalogue + b"".join(p for p, _, _ in blocks)
 
 
 def main():
@@ -63,6 +82,12 @@ def main():
             "zip64": zip_of([("big.bin", b"z" * 300)], zip64=True, comment=b"comment"),
             "unsafe": zip_of([("../escaped.txt", b"evil"), ("C:/x.txt", b"x"), ("CON.txt", b"c")]),
             "empty": zip_of([]),
+        },
+        "solid": {
+            "two-blocks": solid_of([("FennikGrab.exe", b"MZ" + bytes(range(256)) * 8), ("docs/", b""),
+                                    ("docs/README.txt", b"read me\r\n" * 40), ("empty.txt", b"")], [2, 2]),
+            "one-block": solid_of([("a.txt", b"abc" * 300), ("b/c.bin", bytes(5000))], [2]),
+            "unsafe": solid_of([("../escaped.txt", b"evil"), ("C:/x.txt", b"x")], [2]),
         },
     }
     for fuzzer, files in seeds.items():

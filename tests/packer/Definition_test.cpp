@@ -116,7 +116,7 @@ TEST(Definition, ProblemsAreNamedByKeyAllAtOnce) {
         {With(Sample(), "InstallSupport", "\"Everybody\""), {"InstallSupport: must be one of Both, AllUser, ThisUser"}},
         {With(Sample(), "HelpLink", "\"www.kestrel.example\""), {"HelpLink: must be empty or start with https://"}},
         {With(Sample(), "InstallPathUser", "\"Kestrel\""), {"InstallPathUser: must be an absolute folder"}},
-        {With(Sample(), "Compression", "\"lzma\""), {"Compression: must be one of deflate"}},
+        {With(Sample(), "Compression", "\"zstd\""), {"Compression: must be one of deflate, lzma"}},
         {With(Sample(), "Payload", "\"\""), {"Payload: must not be empty"}},
         {With(Sample(), "License", "\"\""), {"License: HasEULA is true"}},
         {With(With(Sample(), "AppName", "null"), "Logo", "[]"),

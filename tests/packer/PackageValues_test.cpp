@@ -105,7 +105,8 @@ TEST(PackageValues, EachCheckRefusesWhatWindowsOrThePackageCannotUse) {
         {Key::InstallSupport, "ThisUser", ""},
         {Key::InstallSupport, "thisuser", "one of Both, AllUser, ThisUser"},
         {Key::Compression, "deflate", ""},
-        {Key::Compression, "lzma", "one of deflate"},
+        {Key::Compression, "lzma", ""},
+        {Key::Compression, "LZMA", "one of deflate, lzma"},
         {Key::AppDescription, "\xC3\x28", "UTF-8"},
         {Key::AppDescription, std::string(Package::MaxValueBytes + 1, 'x'), "longer than"},
     };

@@ -80,6 +80,7 @@ enum FILE_INFO_BY_HANDLE_CLASS { FileAllocationInfo = 5 };
 #define FILE_SHARE_READ 0x1u
 #define FILE_SHARE_WRITE 0x2u
 #define FILE_SHARE_DELETE 0x4u
+#define DUPLICATE_SAME_ACCESS 0x2u
 #define CREATE_NEW 1u
 #define CREATE_ALWAYS 2u
 #define OPEN_EXISTING 3u
@@ -231,6 +232,8 @@ inline HANDLE CreateFileW(LPCWSTR, DWORD, DWORD, SECURITY_ATTRIBUTES*, DWORD, DW
     return INVALID_HANDLE_VALUE;
 }
 inline BOOL GetFileSizeEx(HANDLE, LARGE_INTEGER*) { return NativeShim::Unavailable(); }
+inline HANDLE GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+inline BOOL DuplicateHandle(HANDLE, HANDLE, HANDLE, HANDLE*, DWORD, BOOL, DWORD) { return NativeShim::Unavailable(); }
 inline HANDLE CreateFileMappingW(HANDLE, SECURITY_ATTRIBUTES*, DWORD, DWORD, DWORD, LPCWSTR) {
     NativeShim::Unavailable();
     return nullptr;

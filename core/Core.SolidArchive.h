@@ -1,0 +1,117 @@
+#pragma once
+// Solid archive reader: the payload of a package packed with "Compression": "lzma". The files are
+// grouped, in order, into a few blocks, each one LZMA stream (Core.Lzma.h), so that blocks decode side by
+// side while each stream still sees many files. A catalogue in front names every file; it is read and
+// checked whole before anything is written.
+//
+// All numbers little-endian; offsets from the archive start.
+//
+//   Header, 32 bytes:
+//     0 u32 signature "VLZA"   4 u16 format version (1)   6 u8 LZMA properties ((pb * 5 + lp) * 9 + lc)
+//     7 u8 zero   8 u32 dictionary size (MinDictionary to MaxDictionary)   12 u32 block count
+//     16 u32 entry count   20 u32 catalogue size   24 u32 CRC-32 of the catalogue
+//     28 u32 CRC-32 of header bytes 0 to 27
+//   Catalogue, right after the header:
+//     block records, 24 bytes each:  0 u64 packed size   8 u64 unpacked size   16 u32 entry count   20 u32 zero
+//     entry records, 16 bytes each:  0 u64 size   8 u32 CRC-32 of the data   12 u16 name length in bytes
+//                                    14 u16 flags (bit 0: an empty folder; its size is 0, its name ends in '/')
+//     the names, UTF-8 with '/' between the parts, one after another in entry order
+//   Blocks, right after the catalogue, one after another to the archive's end: block k holds the next
+//   entry-count entries, their data concatenated (its unpacked size is the sum of their sizes) as one raw
+//   LZMA stream with the properties and dictionary size of the header, ended by the end marker.
+//
+// Checked before anything is written: the header and catalogue CRCs, the properties, the dictionary
+// size, that the blocks hold every entry once and fill the archive exactly, every name (IsSafeEntryName,
+// strict UTF-8, no two alike ignoring case). While decoding: every distance, every input read, the end
+// marker exactly at the block's unpacked size, the stream's exact length, each file's size and CRC-32.
+// Memory: one window of at most the dictionary size per decoding thread, whatever the sizes say.
+#include "Core.Errors.h"
+#include "Core.Extraction.h"
+#include "Core.Lzma.h"
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Core {
+
+// A corrupt, unsupported or unsafe solid archive or entry.
+class ESolidArchiveError : public Exception { using Exception::Exception; };
+
+namespace Solid {
+inline constexpr uint8_t Signature[4] = {'V', 'L', 'Z', 'A'};
+inline constexpr uint16_t Version = 1;
+inline constexpr size_t HeaderSize = 32;
+inline constexpr size_t BlockRecordSize = 24;
+inline constexpr size_t EntryRecordSize = 16;
+inline constexpr uint16_t FlagFolder = 0x0001;
+// The window each decoding thread holds: 4 KiB is LZMA's own floor, 64 MiB four times what VelsPack uses.
+inline constexpr uint32_t MinDictionary = 1u << 12;
+inline constexpr uint32_t MaxDictionary = 1u << 26;
+// The shortest LZMA stream: the range coder's five bytes.
+inline constexpr uint64_t MinPackedBlock = 5;
+static_assert(HeaderSize == 4 + 2 + 1 + 1 + 4 * 6);
+static_assert(BlockRecordSize == 8 + 8 + 4 + 4);
+static_assert(EntryRecordSize == 8 + 4 + 2 + 2);
+static_assert(MaxDictionary <= LzmaDecoder::MaxDictionarySize);
+}  // namespace Solid
+
+struct SolidEntry {
+    std::wstring Name;  // '/' separators kept; a folder's ends with '/'
+    uint64_t Size = 0;
+    uint32_t Crc32 = 0;
+    bool Folder = false;
+    bool IsDirectory() const { return Folder; }
+};
+
+struct SolidBlock {
+    uint64_t Offset = 0, PackedSize = 0, UnpackedSize = 0;
+    size_t FirstEntry = 0, EntryCount = 0;
+};
+
+class SolidReader {
+public:
+    SolidReader() = default;
+    SolidReader(SolidReader&&) noexcept = default;
+    SolidReader& operator=(SolidReader&&) noexcept = default;
+
+    // True when the bytes start with the signature (the archive may still be damaged).
+    static bool HasSignature(const void* data, size_t size);
+    // The archive in memory; memory must outlive the reader.
+    static SolidReader FromMemory(const void* data, size_t size);
+    // The archive in a file already open for reading, mapped read-only; the reader keeps its own handle.
+    static SolidReader FromHandle(HANDLE file, const std::wstring& origin);
+
+    const std::vector<SolidEntry>& Entries() const { return FEntries; }
+    const std::vector<SolidBlock>& Blocks() const { return FBlocks; }
+    const LzmaProperties& Properties() const { return FProperties; }
+
+    // Decodes the block holding the entry up to it and returns its bytes, size and CRC-32 checked.
+    std::string Read(size_t index) const;
+    // Decodes every block and checks every file without writing anything; throws the first error.
+    void Verify() const;
+    // Every entry below TargetFolder: the folders first, then the blocks decoded by a few worker threads,
+    // each writing its files in order. A file whose size or CRC-32 is wrong is deleted, never kept. The
+    // callback runs on the calling thread in entry order as entries are complete. On an error the work
+    // stops and the error of the lowest failed block is thrown.
+    void ExtractAll(const std::wstring& targetFolder,
+                    const std::function<void(size_t, const std::wstring&)>& onEntry = {}) const;
+
+private:
+    class Sink;
+    void Parse();
+    [[noreturn]] void Fail(const std::wstring& what) const;
+    // Decodes one block, handing each file's bytes to the sink; checks sizes and CRCs.
+    void DecodeBlock(size_t block, Sink& sink, size_t stopAfter = SIZE_MAX) const;
+
+    const uint8_t* FData = nullptr;
+    size_t FSize = 0;
+    std::wstring FOrigin;
+    Extraction::MappedFile FMapped;
+    LzmaProperties FProperties;
+    std::vector<SolidEntry> FEntries;
+    std::vector<SolidBlock> FBlocks;
+    std::vector<size_t> FBlockOf;  // entry -> block
+};
+
+}  // namespace Core

@@ -1,0 +1,27 @@
+#pragma once
+// LZMA encoder (the LZMA1 coding that core/Core.Lzma.h decodes): a hash-chain match finder over the
+// whole input, and a parser that finds the cheapest coding of each stretch of up to 2 KiB (literals,
+// short repeats, repeats of the four last distances and matches of every length) with the prices of the
+// model as it stands at the stretch's start. One call encodes one buffer into one stream; the payload
+// writer runs several side by side on separate blocks.
+#include <cstdint>
+#include <string>
+
+namespace Pack {
+
+struct LzmaOptions {
+    unsigned Lc = 3, Lp = 0, Pb = 2;
+    uint32_t DictionarySize = 16u << 20;  // distances stay below it; a power of two from 4 KiB
+    unsigned NiceLength = 96;             // a match this long ends the stretch and is taken as it is
+    unsigned Depth = 48;                  // hash-chain candidates looked at per position
+
+    uint8_t PropertiesByte() const { return static_cast<uint8_t>((Pb * 5 + Lp) * 9 + Lc); }
+};
+
+// The raw stream (range coder bytes), ended by the end marker.
+std::string LzmaEncode(const uint8_t* data, size_t size, const LzmaOptions& options = {});
+
+// A ".lzma" file: the 13-byte header (properties, dictionary size, the size) and the raw stream.
+std::string LzmaEncodeAlone(const uint8_t* data, size_t size, const LzmaOptions& options = {});
+
+}  // namespace Pack

@@ -1,0 +1,270 @@
+// The LZMA encoder against the installer's decoder, and the solid payload archive from VelsPack's writer
+// through the installer's reader (core/, built natively from the same sources): round trips, and tables
+// of damaged streams and catalogues, each refused with a message naming what is wrong.
+#include "Core.Lzma.h"
+#include "Core.SolidArchive.h"
+#include "LzmaEncoder.h"
+#include "SolidWriter.h"
+#include "TempFolder.h"
+#include <gtest/gtest.h>
+#include <zlib.h>
+#include <random>
+
+namespace {
+
+using Core::ESolidArchiveError;
+using Core::SolidReader;
+
+std::string Random(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string out(size, '\0');
+    for (char& c : out) c = static_cast<char>(random());
+    return out;
+}
+
+// Text-like data with repeats near and far: what the parser's choices matter for.
+std::string Mixed(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    const char* words[] = {"alpha ", "beta ", "gamma\n", "delta ", "\x00\x01\x02", "epsilon ", "MZ\x90"};
+    std::string out;
+    while (out.size() < size) {
+        if (random() % 9 == 0 && out.size() > 100) {
+            const size_t from = random() % (out.size() - 50);
+            out += out.substr(from, 10 + random() % 40);
+        } else {
+            out += words[random() % 7];
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
+std::string Decode(const std::string& alone) {
+    return Core::DecodeLzmaAlone(reinterpret_cast<const uint8_t*>(alone.data()), alone.size(), 1u << 30);
+}
+
+std::string Encode(const std::string& data, const Pack::LzmaOptions& options = {}) {
+    return Pack::LzmaEncodeAlone(reinterpret_cast<const uint8_t*>(data.data()), data.size(), options);
+}
+
+TEST(Lzma, EveryKindOfDataComesBackWhole) {
+    Pack::LzmaOptions small;
+    small.DictionarySize = 4096;  // a window far smaller than the data: distances and wrapping are bounded
+    Pack::LzmaOptions wide;
+    wide.Lc = 0;
+    wide.Lp = 2;
+    wide.Pb = 0;
+    const struct {
+        const char* Name;
+        std::string Data;
+        Pack::LzmaOptions Options;
+    } cases[] = {
+        {"empty", "", {}},
+        {"one byte", "x", {}},
+        {"zeros", std::string(3 << 20, '\0'), {}},
+        {"random", Random(200000, 1), {}},
+        {"mixed", Mixed(1 << 20, 2), {}},
+        {"mixed, 4 KiB window", Mixed(300000, 3), small},
+        {"repeats farther than the window", Random(5000, 4) + Random(5000, 4) + Mixed(10000, 5) + Random(5000, 4), small},
+        {"other lc, lp, pb", Mixed(200000, 6), wide},
+    };
+    for (const auto& c : cases) {
+        const std::string packed = Encode(c.Data, c.Options);
+        EXPECT_EQ(Decode(packed), c.Data) << c.Name;
+        if (c.Data.size() > 100000 && std::string(c.Name) != "random") EXPECT_LT(packed.size(), c.Data.size() / 2) << c.Name;
+    }
+}
+
+TEST(Lzma, DamagedStreamsAreErrorsNeverWrongData) {
+    const std::string data = Mixed(100000, 7);
+    const std::string good = Encode(data);
+    std::string firstByte = good;
+    firstByte[13] = 1;
+    std::string shorter = good;  // the header declares one byte less than the stream holds
+    shorter[5] = static_cast<char>(data.size() - 1);
+    shorter[6] = static_cast<char>((data.size() - 1) >> 8);
+    shorter[7] = static_cast<char>((data.size() - 1) >> 16);
+    std::string longer = good;
+    longer[5] = static_cast<char>(data.size() + 1);
+    const struct {
+        const char* Name;
+        std::string Stream;
+        const char* Message;
+    } cases[] = {
+        {"first byte not zero", firstByte, "does not start like an LZMA stream"},
+        {"cut in the middle", good.substr(0, good.size() / 2), "ends early"},
+        {"cut before the end marker", good.substr(0, good.size() - 4), ""},
+        {"header cut short", good.substr(0, 10), "header is cut short"},
+        {"declared size one short", shorter, "more bytes than declared"},
+        {"declared size one more", longer, "ends before its declared size"},
+        {"properties out of range", std::string(1, '\xE1') + good.substr(1), "properties are out of range"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const std::string out = Decode(c.Stream);
+            ADD_FAILURE() << c.Name << ": decoded " << out.size() << " bytes";
+        } catch (const Core::ELzmaError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.Name << ": " << e.what();
+        }
+    }
+    // Every flipped byte: an error, or (rarely) the very same data; never other data.
+    std::mt19937 random(8);
+    for (int i = 0; i < 200; ++i) {
+        std::string damaged = good;
+        damaged[13 + 5 + random() % (damaged.size() - 18)] ^= static_cast<char>(1 + random() % 255);
+        try {
+            EXPECT_EQ(Decode(damaged), data) << "flip " << i;
+        } catch (const Core::ELzmaError&) {
+        }
+    }
+}
+
+// An archive made by the writer from sources in memory.
+struct Archive {
+    std::vector<std::string> Names, Data;
+    std::string Bytes;
+};
+
+Archive Make(uint64_t blockSize, unsigned threads = 2) {
+    Archive a;
+    a.Names = {"FennikGrab.exe", "bin/", "data/big.bin", "data/empty.txt", "data/text.txt", "zz/last.dll"};
+    a.Data = {Mixed(40000, 10), "", Random(30000, 11) + Mixed(30000, 12), "", Mixed(5000, 13), Mixed(20000, 14)};
+    std::vector<Pack::ZipSource> sources;
+    for (size_t i = 0; i < a.Names.size(); ++i) sources.push_back(Pack::ZipSource::InMemory(a.Names[i], a.Data[i]));
+    TempFolder folder;
+    {
+        Pack::OutputFile out(folder.Path / "a.vlza");
+        Pack::SolidOptions options;
+        options.BlockSize = blockSize;
+        options.Threads = threads;
+        options.Lzma.DictionarySize = 1 << 16;
+        Pack::WriteSolid(sources, out, options);
+        out.Commit();
+    }
+    a.Bytes = Pack::ReadWholeFile(folder.Path / "a.vlza", Pack::Exit::Output);
+    return a;
+}
+
+SolidReader Open(const std::string& bytes) { return SolidReader::FromMemory(bytes.data(), bytes.size()); }
+SolidReader Open(std::string&&) = delete;  // the bytes must outlive the reader
+
+TEST(SolidArchive, TheWritersFilesComeBackThroughTheReader) {
+    for (uint64_t blockSize : {uint64_t{1}, uint64_t{30000}, uint64_t{1} << 30}) {
+        const Archive a = Make(blockSize);
+        const SolidReader reader = Open(a.Bytes);
+        ASSERT_EQ(reader.Entries().size(), a.Names.size());
+        EXPECT_EQ(reader.Blocks().size(), blockSize == 1 ? 4u : blockSize == 30000 ? 3u : 1u)
+            << "a block closes once it holds the block size, before a file with data";
+        for (size_t i = 0; i < a.Names.size(); ++i) {
+            EXPECT_EQ(std::string(reader.Entries()[i].Name.begin(), reader.Entries()[i].Name.end()), a.Names[i]);
+            EXPECT_EQ(reader.Entries()[i].IsDirectory(), a.Names[i].back() == '/');
+            EXPECT_EQ(reader.Read(i), a.Data[i]) << a.Names[i];
+        }
+        EXPECT_NO_THROW(reader.Verify());
+        EXPECT_EQ(reader.Properties().DictionarySize, 1u << 16);
+    }
+    EXPECT_EQ(Make(30000, 1).Bytes, Make(30000, 3).Bytes) << "the same bytes with any number of threads";
+}
+
+// Catalogue layout of Make(30000): 3 blocks of 2 entries each.
+constexpr size_t Blocks = 3, Entries = 6;
+constexpr size_t EntryAt(size_t i) { return 32 + Blocks * 24 + i * 16; }
+constexpr size_t NamesAt = 32 + Blocks * 24 + Entries * 16;
+
+void Put32(std::string& b, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(value >> (8 * i));
+}
+uint32_t Get32(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[at + i])) << (8 * i);
+    return v;
+}
+// The CRCs made to fit again, so that the check behind them is reached.
+std::string Fixed(std::string b) {
+    const uint32_t catalogueSize = Get32(b, 20);
+    Put32(b, 24, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(b.data()) + 32, catalogueSize)));
+    Put32(b, 28, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(b.data()), 28)));
+    return b;
+}
+std::string Rename(std::string b, size_t entry, const std::string& name) {
+    size_t at = NamesAt;
+    const std::vector<size_t> lengths = {14, 4, 12, 14, 13, 11};
+    for (size_t i = 0; i < entry; ++i) at += lengths[i];
+    EXPECT_EQ(name.size(), lengths[entry]) << "a test name must keep the length";
+    b.replace(at, name.size(), name);
+    return Fixed(b);
+}
+std::string AddToBlockAndEntry(std::string b, size_t block, size_t entry, int delta) {
+    Put32(b, 32 + block * 24 + 8, Get32(b, 32 + block * 24 + 8) + delta);
+    Put32(b, EntryAt(entry), Get32(b, EntryAt(entry)) + delta);
+    return Fixed(b);
+}
+
+TEST(SolidArchive, DamagedOrHostileArchivesAreRefusedNamingWhatIsWrong) {
+    const Archive a = Make(30000);
+    const std::string& good = a.Bytes;
+    ASSERT_EQ(Open(good).Blocks().size(), Blocks);
+    const uint64_t dataStart = 32 + Get32(good, 20);
+    const uint64_t block0Packed = Get32(good, 32);
+    auto with = [&](size_t at, uint32_t value) {
+        std::string b = good;
+        Put32(b, at, value);
+        return Fixed(b);
+    };
+    std::string badHeaderCrc = good;
+    badHeaderCrc[28] ^= 1;
+    std::string badCatalogueCrc = good;
+    badCatalogueCrc[NamesAt] ^= 0x20;
+    std::string badFileCrc = good;
+    badFileCrc[EntryAt(4) + 8] ^= 1;
+    badFileCrc = Fixed(badFileCrc);
+    std::string damagedData = good;
+    damagedData[dataStart + block0Packed + 20] ^= 0x55;
+    std::string badProperties = good;
+    badProperties[6] = static_cast<char>(225);
+    badProperties = Fixed(badProperties);
+
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool AtOpen;          // refused when the catalogue is read, before anything is decoded
+        const char* Message;  // part of the error
+    } cases[] = {
+        {"not an archive", "VLZA but nothing else", true, "no signature"},
+        {"header CRC", badHeaderCrc, true, "header is damaged"},
+        {"format version", with(4, 2), true, "format version 2"},
+        {"properties", badProperties, true, "LZMA properties (225)"},
+        {"dictionary too small", with(8, 1024), true, "dictionary size 1024 is out of range"},
+        {"dictionary too large", with(8, 1u << 30), true, "dictionary size 1073741824 is out of range"},
+        {"catalogue CRC", badCatalogueCrc, true, "catalogue is damaged"},
+        {"more blocks than entries", with(12, 7), true, "more blocks than entries"},
+        {"parent folder", Rename(good, 2, "../x/big.bin"), true, "\"../x/big.bin\" is not safe"},
+        {"drive letter", Rename(good, 4, "C:/text.txtxx"), true, "\"C:/text.txtxx\" is not safe"},
+        {"absolute", Rename(good, 5, "/windows/xd"), true, "\"/windows/xd\" is not safe"},
+        {"device name", Rename(good, 5, "zz/CON.dlll"), true, "\"zz/CON.dlll\" is not safe"},
+        {"same name twice", Rename(good, 3, "FENNIKGRAB.EXE"), true, "\"FENNIKGRAB.EXE\" comes twice"},
+        {"folder flag on a file", with(EntryAt(0) + 12, 14 | 1 << 16), true, "neither a file nor a folder"},
+        {"block size does not match its files", with(32 + 8, Get32(good, 32 + 8) + 1), true, "block 0 declares"},
+        {"block entry count", with(32 + 16, 7), true, "block 0 holds entries"},
+        {"truncated", good.substr(0, good.size() - 10), true, "block 2 lies outside the archive"},
+        {"stray bytes", good + "xyz", true, "3 stray bytes follow the last block"},
+        {"file CRC", badFileCrc, false, "\"data/text.txt\" (block 2) fails its CRC-32 check"},
+        {"file and block one byte longer than the data", AddToBlockAndEntry(good, 2, 5, 1), false,
+         "(block 2) is damaged: the LZMA data ends before its declared size"},
+        {"file and block one byte shorter than the data", AddToBlockAndEntry(good, 2, 5, -1), false,
+         "\"zz/last.dll\" (block 2)"},
+        {"damaged LZMA data", damagedData, false, "(block 1)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const SolidReader reader = Open(c.Bytes);
+            EXPECT_FALSE(c.AtOpen) << c.Name << ": opened";
+            reader.Verify();
+            ADD_FAILURE() << c.Name << ": verified";
+        } catch (const ESolidArchiveError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.Name << ": " << e.what();
+        }
+    }
+}
+
+}  // namespace
