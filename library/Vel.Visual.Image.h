@@ -78,6 +78,11 @@ public:
     const Ui::Bitmap& CachedBitmap() const { return FCache; }
     // Its canvas; throws Core::Exception while it is empty.
     Ui::Canvas& CachedCanvas() { return FCache.Canvas(); }
+
+protected:
+    // A picture, named by its tooltip (a decorative one stays nameless).
+    std::wstring DefaultAccessibleName() override { return Hint(); }
+    long DefaultAccessibleRole() override;
     void InvalidateControl() { Invalidate(); }
     // Grows the control by the given amounts on each side.
     void Inflate(int Up, int Right, int Down, int Left);
