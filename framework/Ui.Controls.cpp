@@ -689,10 +689,12 @@ void Control::NotifyAccessible(DWORD event, long childId) {
 }
 
 LRESULT Control::AnswerGetObject(WPARAM wParam, LPARAM lParam) {
-    // A system class (the rich-text box) answers for itself; other object ids (the window frame,
-    // the caret) are the system's.
-    if (FDefWndProc != ::DefWindowProcW || static_cast<LONG>(static_cast<DWORD>(lParam)) != OBJID_CLIENT)
-        return DefaultHandler(WM_GETOBJECT, wParam, lParam);
+    // Other object ids (the window frame, the caret) are the system's.
+    if (static_cast<LONG>(static_cast<DWORD>(lParam)) != OBJID_CLIENT) return DefaultHandler(WM_GETOBJECT, wParam, lParam);
+    // A system class that answers for itself (the rich-text box on Windows) keeps its answer; one that
+    // does not (the same box under Wine) would be an anonymous client area, and gets ours.
+    if (FDefWndProc != ::DefWindowProcW)
+        if (const LRESULT own = DefaultHandler(WM_GETOBJECT, wParam, lParam)) return own;
     // Marshalling the object needs an apartment on the window's thread; it stays for the thread's life.
     static thread_local Core::ComScope apartment;
     if (!FAccessible) FAccessible = AccessibleObject::Create(*this, FHandle);

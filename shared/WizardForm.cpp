@@ -85,7 +85,10 @@ void TWizardForm::SlideIn(Ui::Control* NewPage, Ui::Control* OldPage) {
     FPanelAnimate->Start();
 }
 
-void TWizardForm::PanelAnimateStart(Ui::Component*) { SetNavigationEnabled(false); }
+void TWizardForm::PanelAnimateStart(Ui::Component*) {
+    FFocusBeforeSlide = ::GetFocus();
+    SetNavigationEnabled(false);
+}
 
 void TWizardForm::PanelAnimateFinish(Ui::Component*) {
     SetNavigationEnabled(true);
@@ -101,8 +104,20 @@ void TWizardForm::AnnouncePage(Ui::Control& Page) {
     // focused control together with the page it is now on.
     Page.SetAccessibleName(Wisp::HeadingText(Page));
     Page.NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
-    if (Ui::Control* focused = Ui::Control::FromHandle(::GetFocus()); focused && ContainsControl(focused))
-        focused->NotifyAccessible(EVENT_OBJECT_FOCUS, focused->AccessibleFocusedChild() + 1);
+    Ui::Control* focused = Ui::Control::FromHandle(::GetFocus());
+    if (!focused || !ContainsControl(focused)) return;
+    // A navigation button that had the keyboard lost it while disabled for the slide, to a container
+    // that no one can name or use: it gets it back (or the next control in tab order does).
+    if (!focused->TabStop() && focused != this) {
+        // By its window: a control freed meanwhile has none.
+        Ui::Control* before = Ui::Control::FromHandle(FFocusBeforeSlide);
+        if (before && ContainsControl(before) && before->TabStop() && before->CanFocus() && before->HandleAllocated()) {
+            before->SetFocus();
+            return;  // WM_SETFOCUS tells the screen reader
+        }
+        if (SelectNext(focused, true, true)) return;
+    }
+    focused->NotifyAccessible(EVENT_OBJECT_FOCUS, focused->AccessibleFocusedChild() + 1);
 }
 
 void TWizardForm::LoadPictures() {

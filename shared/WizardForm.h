@@ -71,6 +71,7 @@ private:
     Wisp::FXPopupMenu* FPickLang = nullptr;
     Ui::Control* FSlidingPage = nullptr;
     Ui::Control* FLeavingPage = nullptr;
+    HWND FFocusBeforeSlide = nullptr;
 };
 
 // Sets up the toolkit, makes the main window with Create and runs it until it closes.

@@ -4,6 +4,7 @@
 #include "WispTestForm.h"
 #include "Core.Handles.h"
 #include "Ui.Accessible.h"
+#include "Ui.RichEdit.h"
 #include "Wisp.Button.h"
 #include "Wisp.Checkbox.h"
 #include "Wisp.Edit.h"
@@ -171,6 +172,14 @@ TEST_F(AccessibleTest, EveryControlKindTellsNameRoleStateAndValue) {
              l->SetHint(L"Running programs");
              return l; },
          L"Running programs", ROLE_SYSTEM_LIST, 0, Off, std::nullopt},
+        // A system class without an object of its own (the rich-text box under Wine) gets ours.
+        {"rich-text box", [](auto&, Ui::Control* p) {
+             auto* r = new Ui::RichEdit(p->Owner());
+             r->SetReadOnly(true);
+             r->SetAccessibleName(L"License agreement");
+             r->SetText(L"You may use this program.");
+             return r; },
+         L"License agreement", ROLE_SYSTEM_TEXT, ReadOnly, Off, std::wstring(L"You may use this program.")},
         {"picture", [](auto&, Ui::Control* p) {
              auto* i = new FXIconView(p->Owner());
              i->SetHint(L"Warning");
