@@ -79,10 +79,6 @@ public:
     // Its canvas; throws Core::Exception while it is empty.
     Ui::Canvas& CachedCanvas() { return FCache.Canvas(); }
 
-protected:
-    // A picture, named by its tooltip (a decorative one stays nameless).
-    std::wstring DefaultAccessibleName() override { return Hint(); }
-    long DefaultAccessibleRole() override;
     void InvalidateControl() { Invalidate(); }
     // Grows the control by the given amounts on each side.
     void Inflate(int Up, int Right, int Down, int Left);
@@ -90,6 +86,9 @@ protected:
     void DrawPicture(Ui::Canvas& Canvas) const;
 
 protected:
+    // A picture, named by its tooltip (a decorative one stays nameless).
+    std::wstring DefaultAccessibleName() override { return Hint(); }
+    long DefaultAccessibleRole() override;
     void Paint(Ui::Canvas& Canvas) override;
 
 private:
