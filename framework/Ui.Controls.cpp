@@ -1,8 +1,11 @@
 #include "Ui.Controls.h"
 #include "Core.Errors.h"
+#include "Core.Handles.h"
+#include "Ui.Accessible.h"
 #include "Core.Strings.h"
 #include "Ui.Application.h"
 #include "Ui.Forms.h"
+#include <oleacc.h>
 #include <windowsx.h>
 #include <algorithm>
 #include <cmath>
@@ -152,6 +155,7 @@ const ClassInfo& Control::StaticClass() {
             .Boolean(L"ShowHint", &Control::ShowHint, &Control::SetShowHint)
             .Boolean(L"TabStop", &Control::TabStop, &Control::SetTabStop)
             .Integer(L"TabOrder", &Control::TabOrder, &Control::SetTabOrder)
+            .String(L"AccessibleName", &Control::ExplicitAccessibleName, &Control::SetAccessibleName)
             .Event(L"OnClick", &Control::OnClick)
             .Event(L"OnDblClick", &Control::OnDblClick)
             .Event(L"OnResize", &Control::OnResize)
@@ -390,6 +394,8 @@ void Control::SetText(const std::wstring& text) {
     if (FHandle) ::SetWindowTextW(FHandle, FText.c_str());
     TextChanged();
     Invalidate();
+    // The text of an edit is its value; of anything else, its name.
+    if (FHandle) NotifyAccessible(AccessibleValue() ? EVENT_OBJECT_VALUECHANGE : EVENT_OBJECT_NAMECHANGE);
 }
 
 void Control::SetColor(TColor color) {
@@ -582,6 +588,7 @@ void Control::AttachHandle(HWND window) {
 
 void Control::DetachHandle() {
     if (!FHandle) return;
+    DisconnectAccessible();
     ::RemovePropW(FHandle, ControlObjectProperty);
     ::RemovePropW(FHandle, ControlNameProperty);
     if (FNameAtom) ::GlobalDeleteAtom(FNameAtom);
@@ -652,6 +659,53 @@ bool Control::WantsKey(WORD key) {
     case VK_ESCAPE: return (code & DLGC_WANTMESSAGE) != 0;
     default: return true;
     }
+}
+
+// --- Accessibility
+
+std::wstring Control::AccessibleName() { return FAccessibleName.empty() ? DefaultAccessibleName() : FAccessibleName; }
+
+void Control::SetAccessibleName(const std::wstring& name) {
+    if (name == FAccessibleName) return;
+    FAccessibleName = name;
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
+}
+
+long Control::AccessibleRole() { return FAccessibleRole ? FAccessibleRole : DefaultAccessibleRole(); }
+
+long Control::DefaultAccessibleRole() { return ROLE_SYSTEM_CLIENT; }
+
+long Control::AccessibleState() {
+    long state = 0;
+    if (!FEnabled) state |= STATE_SYSTEM_UNAVAILABLE;
+    if (!Showing()) state |= STATE_SYSTEM_INVISIBLE;
+    if (FTabStop && CanFocus()) state |= STATE_SYSTEM_FOCUSABLE;
+    if (Focused()) state |= STATE_SYSTEM_FOCUSED | STATE_SYSTEM_FOCUSABLE;
+    return state;
+}
+
+void Control::NotifyAccessible(DWORD event, long childId) {
+    if (FHandle) ::NotifyWinEvent(event, FHandle, OBJID_CLIENT, childId);
+}
+
+LRESULT Control::AnswerGetObject(WPARAM wParam, LPARAM lParam) {
+    // Other object ids (the window frame, the caret) are the system's.
+    if (static_cast<LONG>(static_cast<DWORD>(lParam)) != OBJID_CLIENT) return DefaultHandler(WM_GETOBJECT, wParam, lParam);
+    // A system class that answers for itself (the rich-text box on Windows) keeps its answer; one that
+    // does not (the same box under Wine) would be an anonymous client area, and gets ours.
+    if (FDefWndProc != ::DefWindowProcW)
+        if (const LRESULT own = DefaultHandler(WM_GETOBJECT, wParam, lParam)) return own;
+    // Marshalling the object needs an apartment on the window's thread; it stays for the thread's life.
+    static thread_local Core::ComScope apartment;
+    if (!FAccessible) FAccessible = AccessibleObject::Create(*this, FHandle);
+    return ::LresultFromObject(__uuidof(IAccessible), wParam, FAccessible);
+}
+
+void Control::DisconnectAccessible() {
+    if (!FAccessible) return;
+    FAccessible->Disconnect();
+    FAccessible->Release();
+    FAccessible = nullptr;
 }
 
 // --- Hooks
@@ -726,7 +780,19 @@ LRESULT Control::HandleKeyMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT Control::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    if (message == AccessibleObject::ActionMessage()) {
+        if (!FEnabled) return 0;
+        if (wParam == 0)
+            AccessibleDoDefaultAction();
+        else
+            AccessibleDoChildAction(static_cast<int>(wParam) - 1);
+        return 0;
+    }
     switch (message) {
+    case WM_GETOBJECT: return AnswerGetObject(wParam, lParam);
+    case WM_DESTROY:
+        DisconnectAccessible();
+        return DefaultHandler(message, wParam, lParam);
     case WM_WINDOWPOSCHANGED: {
         const LRESULT result = DefaultHandler(message, wParam, lParam);
         BoundsFromWindow();
@@ -801,7 +867,10 @@ LRESULT Control::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: {
         if (Form* form = ParentForm(); form && form != this) form->ControlFocused(this);
         const LRESULT result = DefaultHandler(message, wParam, lParam);
+        auto alive = FAlive;
         DoEnter();
+        if (*alive && FDefWndProc == ::DefWindowProcW && ::GetFocus() == FHandle)
+            NotifyAccessible(EVENT_OBJECT_FOCUS, AccessibleFocusedChild() + 1);
         return result;
     }
     case WM_KILLFOCUS: {

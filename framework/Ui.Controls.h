@@ -19,6 +19,7 @@
 #include <windows.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,18 @@ struct CreateParams {
     int X = 0, Y = 0, Width = 0, Height = 0;
     HWND Parent = nullptr;
 };
+
+// One simple element inside a control (an item of a list, a row of a menu) as assistive technology
+// sees it: MSAA role and state (oleacc.h constants), its rectangle in the control's client area.
+struct AccessibleElement {
+    std::wstring Name;
+    long Role = 0;
+    long State = 0;
+    RECT Bounds{};
+    std::wstring DefaultAction;
+};
+
+class AccessibleObject;
 
 enum class ControlFlag { CaptureMouse, ClickEvents };
 using ControlFlags = EnumSet<ControlFlag>;
@@ -228,7 +241,36 @@ public:
     void SetName(const std::wstring& name) override;
     void Loaded() override;
 
+    // --- Accessibility ---
+    // What a screen reader hears of the control (WM_GETOBJECT is answered by Ui.Accessible). An
+    // explicit name or role (published AccessibleName; AccessibleRole 0 = the class's own) wins
+    // over what the control kind says.
+    std::wstring AccessibleName();
+    const std::wstring& ExplicitAccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const std::wstring& name);
+    long AccessibleRole();
+    void SetAccessibleRole(long role) { FAccessibleRole = role; }
+    // The base states (unavailable, invisible, focusable, focused) plus the kind's own.
+    virtual long AccessibleState();
+    // The value of an edit or a progress bar; none for a control without one.
+    virtual std::optional<std::wstring> AccessibleValue() { return std::nullopt; }
+    // The verb of the default action ("" when there is none) and the action itself, run from the
+    // message loop (never inside the screen reader's call).
+    virtual std::wstring AccessibleDefaultAction() { return {}; }
+    virtual void AccessibleDoDefaultAction() {}
+    // Simple elements (child ids 1..n for a screen reader, 0-based here).
+    virtual int AccessibleChildCount() { return 0; }
+    virtual AccessibleElement AccessibleChild(int index) { (void)index; return {}; }
+    virtual void AccessibleDoChildAction(int index) { (void)index; }
+    // The element that has the keyboard within the control, or -1.
+    virtual int AccessibleFocusedChild() { return -1; }
+    // Tells listening assistive technology about a change (NotifyWinEvent on the client object).
+    void NotifyAccessible(DWORD event, long childId = 0);
+
 protected:
+    virtual std::wstring DefaultAccessibleName() { return FText; }
+    // ROLE_SYSTEM_CLIENT unless the kind says better.
+    virtual long DefaultAccessibleRole();
     virtual void CreateParams(Ui::CreateParams& params);
     // The window of the parent for CreateParams (a form overrides this: its owner window).
     virtual HWND ParentWindow();
@@ -294,6 +336,8 @@ private:
     void RequestParentAlign();
     void BoundsFromWindow();
     LRESULT HandleKeyMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT AnswerGetObject(WPARAM wParam, LPARAM lParam);
+    void DisconnectAccessible();
 
     Control* FParent = nullptr;
     std::vector<Control*> FControls;
@@ -322,6 +366,9 @@ private:
     bool FMouseInControl = false;
     bool FClicked = false;
     ControlFlags FFlags;
+    std::wstring FAccessibleName;
+    long FAccessibleRole = 0;
+    AccessibleObject* FAccessible = nullptr;  // one reference held while the window lives
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 

@@ -1,6 +1,7 @@
 #include "Ui.RichEdit.h"
 #include "Core.Errors.h"
 #include <windows.h>
+#include <oleacc.h>
 #include <richedit.h>
 
 namespace Ui {
@@ -177,5 +178,9 @@ bool RichEdit::IsBoldAt(int Index) {
     ::SendMessageW(window, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&saved));
     return (format.dwMask & CFM_BOLD) && (format.dwEffects & CFE_BOLD);
 }
+
+long RichEdit::DefaultAccessibleRole() { return ROLE_SYSTEM_TEXT; }
+
+long RichEdit::AccessibleState() { return Control::AccessibleState() | (FReadOnly ? STATE_SYSTEM_READONLY : 0); }
 
 }  // namespace Ui

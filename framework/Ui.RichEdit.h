@@ -43,10 +43,14 @@ public:
 
     // Caret at the start of the text, nothing selected, scrolled to the top.
     void CaretToStart();
+    // Editable text (read-only when it is), its value the plain text; named by AccessibleName.
+    long AccessibleState() override;
+    std::optional<std::wstring> AccessibleValue() override { return PlainText(); }
     // Whether character Index (of PlainText counting each line break as one) is bold.
     bool IsBoldAt(int Index);
 
 protected:
+    long DefaultAccessibleRole() override;
     void CreateParams(Ui::CreateParams& params) override;
     void HandleCreated() override;
 

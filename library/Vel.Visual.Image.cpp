@@ -1,6 +1,7 @@
 #include "Vel.Visual.Image.h"
 #include "Core.Errors.h"
 #include <objidl.h>
+#include <oleacc.h>
 #include <gdiplus.h>
 #include <algorithm>
 #include <cstring>
@@ -156,5 +157,7 @@ void CImage::Paint(Ui::Canvas& Canvas) {
     }
     Canvas.Draw(0, 0, composed);
 }
+
+long CImage::DefaultAccessibleRole() { return ROLE_SYSTEM_GRAPHIC; }
 
 }  // namespace Vel

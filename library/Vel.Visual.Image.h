@@ -78,6 +78,7 @@ public:
     const Ui::Bitmap& CachedBitmap() const { return FCache; }
     // Its canvas; throws Core::Exception while it is empty.
     Ui::Canvas& CachedCanvas() { return FCache.Canvas(); }
+
     void InvalidateControl() { Invalidate(); }
     // Grows the control by the given amounts on each side.
     void Inflate(int Up, int Right, int Down, int Left);
@@ -85,6 +86,9 @@ public:
     void DrawPicture(Ui::Canvas& Canvas) const;
 
 protected:
+    // A picture, named by its tooltip (a decorative one stays nameless).
+    std::wstring DefaultAccessibleName() override { return Hint(); }
+    long DefaultAccessibleRole() override;
     void Paint(Ui::Canvas& Canvas) override;
 
 private:

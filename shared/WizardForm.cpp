@@ -10,6 +10,7 @@
 #include "Wisp.Lists.h"
 #include "Wisp.PopupMenu.h"
 #include "Wisp.Registration.h"
+#include <oleacc.h>
 
 namespace Installer {
 
@@ -39,6 +40,8 @@ void TWizardForm::LoadWizardLayout(const std::wstring& ResourceName) {
     };
     // The language button opens the menu.
     Part<Wisp::FXButton>(L"FXButton2")->SetDropDown(FPickLang);
+    // Each page is a property page for a screen reader, named by its heading when it is shown.
+    for (Ui::Control* page : FPages->Controls()) page->SetAccessibleRole(ROLE_SYSTEM_PROPERTYPAGE);
 }
 
 Ui::Control* TWizardForm::FindPage(uint8_t Page) const {
@@ -82,13 +85,39 @@ void TWizardForm::SlideIn(Ui::Control* NewPage, Ui::Control* OldPage) {
     FPanelAnimate->Start();
 }
 
-void TWizardForm::PanelAnimateStart(Ui::Component*) { SetNavigationEnabled(false); }
+void TWizardForm::PanelAnimateStart(Ui::Component*) {
+    FFocusBeforeSlide = ::GetFocus();
+    SetNavigationEnabled(false);
+}
 
 void TWizardForm::PanelAnimateFinish(Ui::Component*) {
     SetNavigationEnabled(true);
     if (FSlidingPage) FSlidingPage->SetAlign(Ui::Align::Client);
     if (FLeavingPage) FLeavingPage->SetVisible(false);
+    Ui::Control* page = FSlidingPage;
     FSlidingPage = FLeavingPage = nullptr;
+    if (page) AnnouncePage(*page);
+}
+
+void TWizardForm::AnnouncePage(Ui::Control& Page) {
+    // The page's heading is its name; the focus is told again so that a screen reader reads the
+    // focused control together with the page it is now on.
+    Page.SetAccessibleName(Wisp::HeadingText(Page));
+    Page.NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
+    Ui::Control* focused = Ui::Control::FromHandle(::GetFocus());
+    if (!focused || !ContainsControl(focused)) return;
+    // A navigation button that had the keyboard lost it while disabled for the slide, to a container
+    // that no one can name or use: it gets it back (or the next control in tab order does).
+    if (!focused->TabStop() && focused != this) {
+        // By its window: a control freed meanwhile has none.
+        Ui::Control* before = Ui::Control::FromHandle(FFocusBeforeSlide);
+        if (before && ContainsControl(before) && before->TabStop() && before->CanFocus() && before->HandleAllocated()) {
+            before->SetFocus();
+            return;  // WM_SETFOCUS tells the screen reader
+        }
+        if (SelectNext(focused, true, true)) return;
+    }
+    focused->NotifyAccessible(EVENT_OBJECT_FOCUS, focused->AccessibleFocusedChild() + 1);
 }
 
 void TWizardForm::LoadPictures() {

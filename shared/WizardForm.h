@@ -62,6 +62,7 @@ protected:
 private:
     [[noreturn]] void ThrowMissingPart(const wchar_t* Name) const;
     void SlideIn(Ui::Control* NewPage, Ui::Control* OldPage);
+    void AnnouncePage(Ui::Control& Page);
     void LanguageChosen(Ui::Component* Sender, Wisp::FXPopupComponent* Item, int Index);
 
     uint8_t FCurrentPage = 0;
@@ -70,6 +71,7 @@ private:
     Wisp::FXPopupMenu* FPickLang = nullptr;
     Ui::Control* FSlidingPage = nullptr;
     Ui::Control* FLeavingPage = nullptr;
+    HWND FFocusBeforeSlide = nullptr;
 };
 
 // Sets up the toolkit, makes the main window with Create and runs it until it closes.

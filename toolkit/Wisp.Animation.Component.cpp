@@ -179,6 +179,7 @@ void FXAnimationController::Start() {
     FTotalStep = plan.TotalStep;
     FSleepStep = plan.SleepStep;
     FStepValue = 0;
+    if (!ClientAreaAnimation()) return RunAtOnce();
 
     ReapWorkers();
     if (FThread) FRetired.push_back(std::move(FThread));
@@ -195,6 +196,22 @@ void FXAnimationController::Start() {
     FThread = std::make_unique<TAnimationThread>([run](Ui::WorkerThread&) { ExecuteAnimation(run); });
     FStatus = FXTaskStatus::Running;
     FThread->Start();
+}
+
+void FXAnimationController::RunAtOnce() {
+    // No worker: the last step on this thread, now. A handler that stops the run ends it there; a loop
+    // runs once.
+    ++FShared->Generation;
+    FStatus = FXTaskStatus::Running;
+    BeginRun();
+    if (OnStart) OnStart(this);
+    if (FStatus != FXTaskStatus::Running) return;
+    FStepValue = FTotalStep - 1;
+    DoStepValue();
+    if (OnStep) OnStep(this, FStepValue, FTotalStep);
+    if (FStatus != FXTaskStatus::Running) return;
+    FStatus = FXTaskStatus::Stopped;
+    if (OnFinish) OnFinish(this);
 }
 
 void FXAnimationController::StartInverse() {

@@ -106,6 +106,8 @@ private:
     static bool Sync(TRun& Run, const std::function<void(FXAnimationController&)>& Call);
     // Ends the current run: new generation, Stopped, worker told to end and set aside.
     void EndRun();
+    // The whole run as one immediate change (reduced motion).
+    void RunAtOnce();
     void ReapWorkers();
 
     FXAnimationKind FKind = FXAnimationKind::Linear;

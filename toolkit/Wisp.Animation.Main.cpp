@@ -143,11 +143,18 @@ bool FXAsyncAnim::WaitDelay() {
     return !FCanceled;
 }
 
+bool ClientAreaAnimation() {
+    BOOL on = TRUE;
+    if (!::SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &on, 0)) return true;
+    return on != FALSE;
+}
+
 void FXAsyncAnim::Start() {
     if (Status() != FXTaskStatus::Stopped) return;
     const FXStepPlan plan = ComputeStepPlan(FDuration, FSteps);
+    const bool motion = ClientAreaAnimation();
     FTotalStep = plan.TotalStep;
-    FSleepStep = plan.SleepStep;
+    FSleepStep = motion ? plan.SleepStep : 0;
     FCanceled = false;
     FStepValue = 0;
     FStatus = FXTaskStatus::Running;
@@ -155,8 +162,10 @@ void FXAsyncAnim::Start() {
 
     // A canceled run ends Stopped too, so the object can be started again.
     auto canceledEnd = [this] { FStatus = FXTaskStatus::Stopped; };
-    if (!WaitDelay()) return canceledEnd();
+    if (motion && !WaitDelay()) return canceledEnd();
     if (OnStart) OnStart();
+    // Without motion the run is its last step.
+    if (!motion) FStepValue = FTotalStep - 1;
 
     std::int64_t stamp = AnimationClockMs();
     for (;;) {

@@ -35,6 +35,11 @@ struct FXStepAdvance {
 FXStepAdvance PlanStepAdvance(int StepValue, int TotalStep, int SleepStep, bool LatencyAdjustments,
                               bool LatencyCanSkipSteps, std::int64_t ElapsedMs);
 
+// Whether Windows shows animations in windows (SPI_GETCLIENTAREAANIMATION; on when it cannot be read).
+// Off ("reduced motion"), every animation of the toolkit is an immediate change: no delay, the end
+// value applied at once, and the start, step and finish handlers still called, in that order.
+bool ClientAreaAnimation();
+
 // Milliseconds of a monotonic clock, for the latency stamps.
 std::int64_t AnimationClockMs();
 

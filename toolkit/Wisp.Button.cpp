@@ -8,6 +8,7 @@
 #include "Ui.Layout.h"
 #include "Ui.Timers.h"
 #include <windows.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <algorithm>
 #include <cmath>
@@ -177,6 +178,7 @@ void FXCustomButton::SetText(const std::wstring& Value) {
     if (Value == FText) return;
     FText = Value;
     RefreshRectsAndDraw();
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
 }
 
 void FXCustomButton::SetWordWrap(bool Value) {
@@ -190,6 +192,7 @@ void FXCustomButton::SetChecked(bool Value) {
     FChecked = Value;
     UpdateColors();
     RedrawIfReady();
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
 
 void FXCustomButton::SetImageScale(double Value) {
@@ -337,9 +340,31 @@ void FXCustomButton::UpdateColors() {
     if (FCustomColors->Enabled()) FDrawColors.LoadFrom(*FCustomColors, dark);
 
     const FXButtonKind kind = EffectiveKind();
-    FBorderWidth = (kind == FXButtonKind::Normal || kind == FXButtonKind::Accent) ? 1.0f : 0.0f;
+    const bool highContrast = ThemeManager().HighContrast();
+    // In high contrast every button keeps an outline, links included, so its edge stays visible.
+    FBorderWidth = (kind == FXButtonKind::Normal || kind == FXButtonKind::Accent || highContrast) ? 1.0f : 0.0f;
     UpdateCursor();
 
+    if (highContrast) {
+        const auto sys = [](int index) { return static_cast<FXColor>(::GetSysColor(index)); };
+        const bool accent = kind == FXButtonKind::Accent;
+        const bool link = kind == FXButtonKind::Link;
+        FButtonColors.SetAccent(sys(COLOR_HIGHLIGHT));
+        FButtonColors.SetByIndex(0, accent ? sys(COLOR_HIGHLIGHT) : sys(link ? COLOR_WINDOW : COLOR_BTNFACE));
+        FButtonColors.SetByIndex(1, sys(COLOR_HIGHLIGHT));
+        FButtonColors.SetByIndex(2, sys(COLOR_HIGHLIGHT));
+        FButtonColors.SetByIndex(3, accent ? sys(COLOR_HIGHLIGHTTEXT) : sys(link ? COLOR_HOTLIGHT : COLOR_BTNTEXT));
+        FButtonColors.SetByIndex(4, sys(COLOR_HIGHLIGHTTEXT));
+        FButtonColors.SetByIndex(5, sys(COLOR_HIGHLIGHTTEXT));
+        FDrawColors.SetBackGroundInterior(sys(COLOR_BTNTEXT));  // the outline
+        if (!Enabled()) {
+            FDrawColors.SetForeGround(sys(COLOR_GRAYTEXT));
+            FDrawColors.SetBackGroundInterior(sys(COLOR_GRAYTEXT));
+            FButtonColors.SetByIndex(0, sys(COLOR_BTNFACE));
+            FButtonColors.SetByIndex(3, sys(COLOR_GRAYTEXT));
+        }
+        return;
+    }
     if (FCustomButtonColors->Enabled()) {
         FButtonColors.LoadFrom(*FCustomButtonColors, dark);
     } else {
@@ -535,7 +560,10 @@ void FXCustomButton::Click() {
     switch (FButtonKind) {
     case FXButtonKind::Toggle:
     case FXButtonKind::FlatToggle:
-        if (FAutomaticCheck) FChecked = !FChecked;
+        if (FAutomaticCheck) {
+            FChecked = !FChecked;
+            NotifyAccessible(EVENT_OBJECT_STATECHANGE);
+        }
         UpdateColors();
         Redraw();
         if (OnCheck) OnCheck(this);
@@ -645,6 +673,35 @@ const Ui::ClassInfo& FXButton::StaticClass() {
             .Integer(L"ModalResult", &FXButton::ModalResult, &FXButton::SetModalResult)
             .Build();
     return info;
+}
+
+// --- Accessibility
+
+std::wstring FXCustomButton::DefaultAccessibleName() {
+    const std::wstring& shown = ShownText();
+    return FShowText && !shown.empty() ? shown : Hint();
+}
+
+long FXCustomButton::DefaultAccessibleRole() {
+    if (FButtonKind == FXButtonKind::Link) return ROLE_SYSTEM_LINK;
+    if (FButtonKind == FXButtonKind::Dropdown || FDropDown) return ROLE_SYSTEM_BUTTONMENU;
+    return ROLE_SYSTEM_PUSHBUTTON;
+}
+
+long FXCustomButton::AccessibleState() {
+    long state = FXWindowsControl::AccessibleState();
+    if (FDefault) state |= STATE_SYSTEM_DEFAULT;
+    if ((FButtonKind == FXButtonKind::Toggle || FButtonKind == FXButtonKind::FlatToggle) && FChecked)
+        state |= STATE_SYSTEM_PRESSED | STATE_SYSTEM_CHECKED;
+    if (FButtonKind == FXButtonKind::Dropdown || FDropDown) state |= STATE_SYSTEM_HASPOPUP;
+    if (FButtonKind == FXButtonKind::Link) state |= STATE_SYSTEM_LINKED;
+    return state;
+}
+
+std::wstring FXCustomButton::AccessibleDefaultAction() {
+    if (FButtonKind == FXButtonKind::Link) return L"Jump";
+    if (FButtonKind == FXButtonKind::Dropdown || FDropDown) return L"Open";
+    return L"Press";
 }
 
 void RegisterButtonClasses() { Ui::RegisterClass<FXButton>(); }

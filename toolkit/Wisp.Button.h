@@ -132,10 +132,18 @@ public:
     // Everything a click does, then OnClick (the mouse and Enter/Space end up here).
     void Click() override;
 
+    // A push button (a menu button with a drop-down, a link), named by its caption, or by its
+    // tooltip when it shows only an icon; the default action clicks.
+    long AccessibleState() override;
+    std::wstring AccessibleDefaultAction() override;
+    void AccessibleDoDefaultAction() override { Click(); }
+
     Ui::NotifyEvent OnCheck, OnOpenLink, OnDropDown, OnStateTimeEnded;
     FXBeforeModalResult OnBeforeModalResult;
 
 protected:
+    std::wstring DefaultAccessibleName() override;
+    long DefaultAccessibleRole() override;
     void UpdateColors() override;
     void RecalculateRects() override;
     void PaintBuffer() override;

@@ -1,9 +1,11 @@
 #include "Wisp.Checkbox.h"
+#include "Wisp.Animation.Main.h"
 #include "Wisp.IconGlyphs.h"
 #include "Wisp.ThemeManager.h"
 #include "Ui.Layout.h"
 #include "Ui.Timers.h"
 #include <objidl.h>
+#include <oleacc.h>
 #include <gdiplus.h>
 #include <algorithm>
 #include <cmath>
@@ -111,7 +113,7 @@ void FXCheckBox::DisableAllAnimations() {
 
 void FXCheckBox::SetState(FXCheckBoxState Value) {
     if (Value == FState) return;
-    const bool animate = FAnimationEnabled && !ThemeManager().Designing() && !Loading() &&
+    const bool animate = FAnimationEnabled && ClientAreaAnimation() && !ThemeManager().Designing() && !Loading() &&
                          ((FState == FXCheckBoxState::Unchecked && Value == FXCheckBoxState::Checked) ||
                           (FState == FXCheckBoxState::Checked && Value == FXCheckBoxState::Grayed));
     if (animate) {
@@ -122,6 +124,7 @@ void FXCheckBox::SetState(FXCheckBoxState Value) {
         FTimer->SetEnabled(false);
     }
     FState = Value;
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
     auto alive = AliveToken();
     if (OnChangeValue) OnChangeValue(this);
     if (*alive) RedrawIfReady();
@@ -195,6 +198,17 @@ void FXCheckBox::PaintBuffer() {
     }
     FXWindowsControl::PaintBuffer();
 }
+
+long FXCheckBox::DefaultAccessibleRole() { return ROLE_SYSTEM_CHECKBUTTON; }
+
+long FXCheckBox::AccessibleState() {
+    long state = FXCheckControl::AccessibleState();
+    if (FState == FXCheckBoxState::Checked) state |= STATE_SYSTEM_CHECKED;
+    if (FState == FXCheckBoxState::Grayed) state |= STATE_SYSTEM_MIXED;
+    return state;
+}
+
+std::wstring FXCheckBox::AccessibleDefaultAction() { return FState == FXCheckBoxState::Unchecked ? L"Check" : L"Uncheck"; }
 
 void RegisterCheckboxClasses() {
     Ui::RegisterClass<FXCheckBox>();

@@ -53,7 +53,13 @@ public:
     // Any change of State.
     Ui::NotifyEvent OnChangeValue;
 
+    // A check box: checked, or mixed for Grayed; the default action toggles.
+    long AccessibleState() override;
+    std::wstring AccessibleDefaultAction() override;
+    void AccessibleDoDefaultAction() override { Toggle(); }
+
 protected:
+    long DefaultAccessibleRole() override;
     void Activate() override { Toggle(); }
     void PaintBuffer() override;
     void DisableAllAnimations() override;

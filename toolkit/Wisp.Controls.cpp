@@ -1,4 +1,6 @@
 #include "Wisp.Controls.h"
+#include <windows.h>
+#include <oleacc.h>
 #include "Wisp.Colors.h"
 #include "Wisp.IconGlyphs.h"
 #include "Wisp.ThemeManager.h"
@@ -12,6 +14,42 @@
 #endif
 
 namespace Wisp {
+
+namespace {
+Ui::Control* LastStaticText(Ui::Control& Control) {
+    if (!Control.Visible()) return nullptr;
+    if (Control.AccessibleRole() == ROLE_SYSTEM_STATICTEXT) return Control.AccessibleName().empty() ? nullptr : &Control;
+    const auto& children = Control.Controls();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (Ui::Control* found = LastStaticText(**it)) return found;
+    return nullptr;
+}
+}  // namespace
+
+std::wstring HeadingText(Ui::Control& Container) {
+    for (Ui::Control* child : Container.Controls()) {
+        if (!child->Visible()) continue;
+        if (child->AccessibleRole() == ROLE_SYSTEM_STATICTEXT) {
+            if (std::wstring name = child->AccessibleName(); !name.empty()) return name;
+        } else if (std::wstring inner = HeadingText(*child); !inner.empty()) {
+            return inner;
+        }
+    }
+    return {};
+}
+
+std::wstring DescribingLabelText(Ui::Control& Control) {
+    Ui::Control* c = &Control;
+    for (int level = 0; level < 3 && c->Parent(); ++level, c = c->Parent()) {
+        const auto& siblings = c->Parent()->Controls();
+        auto it = std::find(siblings.begin(), siblings.end(), c);
+        while (it != siblings.begin()) {
+            --it;
+            if (Ui::Control* label = LastStaticText(**it)) return label->AccessibleName();
+        }
+    }
+    return {};
+}
 
 namespace {
 

@@ -41,6 +41,13 @@ class FXWindowsControl;
 inline constexpr wchar_t TextCutProperty[] = L"VelsTextCut";
 void NoteTextFit(Ui::Control& Control, bool Fits);
 
+// The text of the label that describes a control without a caption of its own (an edit, a progress
+// bar): the nearest visible static text before it, among its siblings and their contents, then among
+// its parent's siblings (two levels up); "" when there is none.
+std::wstring DescribingLabelText(Ui::Control& Control);
+// The first visible static text inside a container (a page's heading), or "".
+std::wstring HeadingText(Ui::Control& Container);
+
 using FXPersistentNotify = std::function<void(Ui::Persistent* Sender)>;
 
 // A published object with the object that publishes it (may be null).

@@ -1,4 +1,6 @@
 #include "Wisp.Dialogs.h"
+#include <windows.h>
+#include <oleacc.h>
 #include "Wisp.Button.h"
 #include "Wisp.Graphics.h"
 #include "Wisp.IconGlyphs.h"
@@ -101,8 +103,25 @@ LRESULT FXDialogComponentForm::WndProc(UINT Message, WPARAM wParam, LPARAM lPara
         ::SendMessageW(Handle(), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(p.x, p.y));
         return 0;
     }
+    if (Message == WM_SHOWWINDOW) {
+        const LRESULT result = FXDialogForm::WndProc(Message, wParam, lParam);
+        if (wParam) {
+            ::NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, Handle(), OBJID_WINDOW, CHILDID_SELF);
+            if (FDialog && FDialog->IsAlert()) ::NotifyWinEvent(EVENT_SYSTEM_ALERT, Handle(), OBJID_CLIENT, CHILDID_SELF);
+        } else {
+            ::NotifyWinEvent(EVENT_SYSTEM_DIALOGEND, Handle(), OBJID_WINDOW, CHILDID_SELF);
+        }
+        return result;
+    }
     return FXDialogForm::WndProc(Message, wParam, lParam);
 }
+
+std::wstring FXDialogComponentForm::DefaultAccessibleName() {
+    if (!Text().empty()) return Text();
+    return FDialog ? FDialog->AccessibleTitle() : std::wstring();
+}
+
+long FXDialogComponentForm::DefaultAccessibleRole() { return ROLE_SYSTEM_DIALOG; }
 
 // --- FXBaseDialog
 

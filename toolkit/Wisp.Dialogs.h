@@ -57,6 +57,11 @@ public:
     FXBaseDialog* Dialog() const { return FDialog; }
     LRESULT WndProc(UINT Message, WPARAM wParam, LPARAM lParam) override;
 
+protected:
+    // A dialog, named by its title bar text or else its title.
+    std::wstring DefaultAccessibleName() override;
+    long DefaultAccessibleRole() override;
+
 private:
     FXBaseDialog* FDialog;
 };
@@ -80,6 +85,11 @@ public:
     // While shown: the form and the parent it was given.
     FXDialogComponentForm* Form() const { return FForm; }
     Ui::Form* ActualParent() const { return FActualParent; }
+
+    // What a screen reader calls the dialog, and whether it is announced as an alert (errors and
+    // warnings).
+    virtual std::wstring AccessibleTitle() const { return TitlebarText; }
+    virtual bool IsAlert() const { return false; }
 
 protected:
     // The steps of a run, in order.
@@ -148,6 +158,7 @@ public:
     std::wstring Text;
     Ui::Font& TitleFont() { return FTitleFont; }
     Ui::Font& TextFont() { return FTextFont; }
+    std::wstring AccessibleTitle() const override { return TitlebarText.empty() ? Title : TitlebarText; }
 
 protected:
     void BuildForm() override;
@@ -176,6 +187,7 @@ public:
 
     // Runs the dialog: the index of the clicked button, -1 for none.
     int Execute();
+    bool IsAlert() const override { return Kind == FXDialogKind::Error || Kind == FXDialogKind::Warning; }
 
 protected:
     void BuildForm() override;

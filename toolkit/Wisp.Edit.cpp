@@ -1,4 +1,6 @@
 #include "Wisp.Edit.h"
+#include <windows.h>
+#include <oleacc.h>
 #include "Wisp.PopupMenu.h"
 #include "Wisp.ThemeManager.h"
 #include "Ui.Clipboard.h"
@@ -153,6 +155,26 @@ std::int64_t FXCustomEdit::Value() const {
     wchar_t* end = nullptr;
     const long long v = std::wcstoll(text.c_str(), &end, 10);
     return (end && *end == L'\0') ? v : 0;
+}
+
+std::wstring FXCustomEdit::DefaultAccessibleName() {
+    std::wstring label = DescribingLabelText(*this);
+    if (label.empty()) label = FTextHint;
+    return label.empty() ? Hint() : label;
+}
+
+long FXCustomEdit::DefaultAccessibleRole() { return ROLE_SYSTEM_TEXT; }
+
+long FXCustomEdit::AccessibleState() {
+    long state = FXWindowsControl::AccessibleState();
+    if (FReadOnly) state |= STATE_SYSTEM_READONLY;
+    if (FPasswordChar) state |= STATE_SYSTEM_PROTECTED;
+    return state;
+}
+
+std::optional<std::wstring> FXCustomEdit::AccessibleValue() {
+    if (FPasswordChar) return std::wstring(Text().size(), FPasswordChar);
+    return Text();
 }
 
 void FXCustomEdit::SetValue(std::int64_t Value) { SetText(std::to_wstring(Value)); }

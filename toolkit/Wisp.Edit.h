@@ -116,7 +116,14 @@ public:
     void Loaded() override;
     bool WantsKey(WORD Key) override;
 
+    // Editable text named by its label (else its placeholder text); its value is the text (masked
+    // for a password).
+    long AccessibleState() override;
+    std::optional<std::wstring> AccessibleValue() override;
+
 protected:
+    std::wstring DefaultAccessibleName() override;
+    long DefaultAccessibleRole() override;
     void UpdateColors() override;
     void RecalculateRects() override;
     void PaintBuffer() override;

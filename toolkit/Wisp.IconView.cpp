@@ -1,4 +1,6 @@
 #include "Wisp.IconView.h"
+#include <windows.h>
+#include <oleacc.h>
 #include "Wisp.Graphics.h"
 #include "Wisp.ImageList.h"
 #include "Wisp.StandardIcons.h"
@@ -103,5 +105,7 @@ void RegisterIconClasses() {
     Ui::RegisterClass<FXImageList>();
     Ui::RegisterClass<Vel::CImage>();
 }
+
+long FXIconView::DefaultAccessibleRole() { return ROLE_SYSTEM_GRAPHIC; }
 
 }  // namespace Wisp

@@ -32,6 +32,9 @@ public:
     FXColor Background() override { return FDrawColors.BackGround(); }
 
 protected:
+    // A picture, named by its tooltip.
+    std::wstring DefaultAccessibleName() override { return Hint(); }
+    long DefaultAccessibleRole() override;
     void UpdateColors() override;
     void RecalculateRects() override;
     void PaintBuffer() override;

@@ -1,4 +1,6 @@
 #include "Wisp.Lists.h"
+#include <windows.h>
+#include <oleacc.h>
 #include "Wisp.Animation.Component.h"
 #include "Wisp.Graphics.h"
 #include "Wisp.ThemeManager.h"
@@ -357,6 +359,41 @@ void FXDrawList::SetItemIndex(int Value) {
     FItemIndex = Value;
     if (Value != -1) ScrollIntoView(Value);
     RedrawIfReady();
+    if (Value != -1) {
+        NotifyAccessible(EVENT_OBJECT_SELECTION, Value + 1);
+        if (Focused()) NotifyAccessible(EVENT_OBJECT_FOCUS, Value + 1);
+    }
+}
+
+long FXDrawList::DefaultAccessibleRole() { return ROLE_SYSTEM_LIST; }
+
+std::wstring FXDrawList::DefaultAccessibleName() {
+    const std::wstring label = DescribingLabelText(*this);
+    return label.empty() ? Hint() : label;
+}
+
+Ui::AccessibleElement FXDrawList::AccessibleChild(int Index) {
+    Ui::AccessibleElement item;
+    if (Index < 0 || Index >= ItemCount()) return item;
+    item.Name = ItemAccessibleName(Index);
+    item.Role = ROLE_SYSTEM_LISTITEM;
+    item.State = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+    if (static_cast<size_t>(Index) < FSelected.size() && FSelected[static_cast<size_t>(Index)]) item.State |= STATE_SYSTEM_SELECTED;
+    if (Index == FItemIndex && Focused()) item.State |= STATE_SYSTEM_FOCUSED;
+    if (!ItemVisible(Index)) item.State |= STATE_SYSTEM_INVISIBLE;
+    else if (!ItemInBounds(Index)) item.State |= STATE_SYSTEM_OFFSCREEN;
+    if (!Enabled()) item.State |= STATE_SYSTEM_UNAVAILABLE;
+    item.Bounds = ItemDisplayRect(Index);
+    item.DefaultAction = L"Select";
+    return item;
+}
+
+void FXDrawList::AccessibleDoChildAction(int Index) {
+    if (Index < 0 || Index >= ItemCount()) return;
+    auto alive = AliveToken();
+    SetItemIndex(Index);
+    if (*alive && OnItemSelect) OnItemSelect(this);
+    if (*alive && OnItemClick) OnItemClick(this);
 }
 
 void FXDrawList::SetItemIndexHover(int Value) {
@@ -844,6 +881,10 @@ void FXLinearStringsList::DrawItem(int Index, RECT Rect, Ui::Canvas& Canvas) {
     Canvas.Brush().SetStyle(Ui::BrushStyle::Clear);
     RECT r = FItemMargins.RectangleInflate(Rect);
     Canvas.TextRect(r, FItems[static_cast<size_t>(Index)], DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+std::wstring FXLinearStringsList::ItemAccessibleName(int Index) {
+    return Index >= 0 && static_cast<size_t>(Index) < FItems.size() ? FItems[static_cast<size_t>(Index)] : std::wstring();
 }
 
 void RegisterListsClasses() {

@@ -155,7 +155,18 @@ public:
     FXControlOnDrawRectIndex OnDrawItem;
     FXControlOnDrawRectIndexDrawDefault OnBeforeDrawItem;
 
+    // A list whose items are its simple elements; an item's default action selects and clicks it.
+    int AccessibleChildCount() override { return ItemCount(); }
+    Ui::AccessibleElement AccessibleChild(int Index) override;
+    void AccessibleDoChildAction(int Index) override;
+    int AccessibleFocusedChild() override { return FItemIndex; }
+
 protected:
+    // Named by the label before it, else by its tooltip.
+    std::wstring DefaultAccessibleName() override;
+    long DefaultAccessibleRole() override;
+    // What a screen reader calls item Index; the base list knows no texts.
+    virtual std::wstring ItemAccessibleName(int Index) { (void)Index; return {}; }
     virtual FXColor ItemColor(int Index);
     virtual void DrawItem(int Index, RECT Rect, Ui::Canvas& Canvas);
     virtual void DrawNoItemsText();
@@ -278,6 +289,7 @@ public:
 
 protected:
     void DrawItem(int Index, RECT Rect, Ui::Canvas& Canvas) override;
+    std::wstring ItemAccessibleName(int Index) override;
 
 private:
     std::vector<std::wstring> FItems;

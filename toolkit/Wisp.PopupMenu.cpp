@@ -1,4 +1,6 @@
 #include "Wisp.PopupMenu.h"
+#include <windows.h>
+#include <oleacc.h>
 #include "Wisp.Animation.Component.h"
 #include "Wisp.BlurMaterial.h"
 #include "Wisp.Graphics.h"
@@ -82,6 +84,37 @@ public:
     }
     bool DialogKey(WORD, Ui::ShiftState) override { return false; }
 
+    // A popup menu whose rows are its simple elements; the highlighted row has the keyboard.
+    int AccessibleChildCount() override { return FMenu->Items().Count(); }
+    Ui::AccessibleElement AccessibleChild(int Index) override {
+        Ui::AccessibleElement element;
+        if (Index < 0 || Index >= FMenu->Items().Count()) return element;
+        const FXPopupItem& item = *FMenu->Items()[Index];
+        if (item.IsSeparatorText()) {
+            element.Role = ROLE_SYSTEM_SEPARATOR;
+        } else {
+            element.Name = item.Text();
+            element.Role = ROLE_SYSTEM_MENUITEM;
+            element.State = STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
+            if (!item.Enabled()) element.State |= STATE_SYSTEM_UNAVAILABLE;
+            if (item.Checked()) element.State |= STATE_SYSTEM_CHECKED;
+            if (item.Items().Count() > 0) element.State |= STATE_SYSTEM_HASPOPUP;
+            if (Index == FMenu->FHoverOver) element.State |= STATE_SYSTEM_FOCUSED | STATE_SYSTEM_HOTTRACKED;
+            element.DefaultAction = item.Items().Count() > 0 ? L"Open" : L"Execute";
+        }
+        if (!item.Visible()) element.State |= STATE_SYSTEM_INVISIBLE;
+        element.Bounds = item.Bounds();
+        return element;
+    }
+    void AccessibleDoChildAction(int Index) override {
+        if (Index < 0 || Index >= FMenu->Items().Count()) return;
+        if (FMenu->Items()[Index]->Items().Count() > 0)
+            FMenu->OpenItem(Index);
+        else
+            FMenu->ActivateItem(Index);
+    }
+    int AccessibleFocusedChild() override { return FMenu->FHoverOver; }
+
     LRESULT WndProc(UINT Message, WPARAM wParam, LPARAM lParam) override {
         switch (Message) {
         case WM_ACTIVATE:
@@ -106,6 +139,8 @@ public:
     }
 
 protected:
+    std::wstring DefaultAccessibleName() override { return {}; }
+    long DefaultAccessibleRole() override { return ROLE_SYSTEM_MENUPOPUP; }
     void CreateParams(Ui::CreateParams& Params) override {
         Ui::Form::CreateParams(Params);
         Params.Style = WS_POPUP | WS_CLIPCHILDREN;
@@ -354,6 +389,7 @@ void FXPopupComponent::CloseMenu(bool FreeMem) {
     if (!FParentPopup) WatchOutsideClicks(false);
     CloseWindowsForward(false);
     FAnimation->Stop();
+    if (FForm && FForm->Visible()) FForm->NotifyAccessible(EVENT_SYSTEM_MENUPOPUPEND);
     if (FreeMem && FForm) {
         delete FForm;
         FForm = nullptr;
@@ -371,7 +407,10 @@ void FXPopupComponent::CloseWindowsForward(bool CloseSelf) {
     if (CloseSelf) {
         if (!FParentPopup) WatchOutsideClicks(false);
         FAnimation->Stop();
-        if (FForm && FForm->Visible()) FForm->Hide();
+        if (FForm && FForm->Visible()) {
+            FForm->NotifyAccessible(EVENT_SYSTEM_MENUPOPUPEND);
+            FForm->Hide();
+        }
     }
     if (FXPopupComponent* child = OpenChild()) child->CloseWindowsForward(true);
 }
@@ -475,6 +514,8 @@ void FXPopupComponent::ShowAt(POINT Point) {
     Place();
     StartAnimation();
     if (!FParentPopup) WatchOutsideClicks(true);
+    window->NotifyAccessible(EVENT_SYSTEM_MENUPOPUPSTART);
+    if (FHoverOver >= 0 && FHoverOver < Items().Count()) window->NotifyAccessible(EVENT_OBJECT_FOCUS, FHoverOver + 1);
 }
 
 void FXPopupComponent::DecideScrollMode() {
@@ -672,6 +713,7 @@ void FXPopupComponent::PointerMove(int X, int Y) {
     }
     const bool changed = found != FHoverOver;
     FHoverOver = found;
+    if (changed && found != -1 && FForm) FForm->NotifyAccessible(EVENT_OBJECT_FOCUS, found + 1);
     if (changed && found != -1 && FForm) {
         FXPopupComponent* root = Root();
         const bool ownFlag = FCanCloseWhenLoseFocus, rootFlag = root->FCanCloseWhenLoseFocus;
@@ -760,6 +802,7 @@ void FXPopupComponent::KeyDown(WORD Key) {
         while (i >= 0 && i < count && !Selectable(*Items()[i]));
         if (i >= 0 && i < count) {
             FHoverOver = i;
+            if (FForm) FForm->NotifyAccessible(EVENT_OBJECT_FOCUS, i + 1);
             if (FScrollVisible) {
                 // Keep the highlighted row in the scrolled window.
                 int row = 0;

@@ -1,4 +1,7 @@
 #include "Wisp.Progress.h"
+#include "Wisp.Animation.Main.h"
+#include <windows.h>
+#include <oleacc.h>
 #include "Wisp.ThemeManager.h"
 #include "Ui.Layout.h"
 #include <windows.h>
@@ -66,8 +69,26 @@ void FXProgress::SetValue(FXPercent Value) {
     if (Value == FValue || !(Value >= 0 && Value <= 100)) return;
     const FXPercent old = FValue;
     FValue = Value;
-    if (FAnimations && !Loading()) StartSlide(old);
+    if (FAnimations && ClientAreaAnimation() && !Loading()) StartSlide(old);
     RefreshRectsAndDraw();
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
+}
+
+std::wstring FXProgress::DefaultAccessibleName() {
+    const std::wstring label = DescribingLabelText(*this);
+    return label.empty() ? Hint() : label;
+}
+
+long FXProgress::DefaultAccessibleRole() { return ROLE_SYSTEM_PROGRESSBAR; }
+
+long FXProgress::AccessibleState() {
+    long state = FXWindowsControl::AccessibleState() | STATE_SYSTEM_READONLY;
+    if (FProgressKind == FXProgressKind::Intermediate) state |= STATE_SYSTEM_BUSY;
+    return state;
+}
+
+std::optional<std::wstring> FXProgress::AccessibleValue() {
+    return std::to_wstring(static_cast<int>(std::lround(FValue))) + L"%";
 }
 
 void FXProgress::StartSlide(double From) {

@@ -44,7 +44,13 @@ public:
     FXColor BarColor() const;
     FXColor TrackColor() const { return FDrawColors.BackGroundInterior(); }
 
+    // A progress bar named by its label; its value is the percentage.
+    long AccessibleState() override;
+    std::optional<std::wstring> AccessibleValue() override;
+
 protected:
+    std::wstring DefaultAccessibleName() override;
+    long DefaultAccessibleRole() override;
     void UpdateColors() override;
     void RecalculateRects() override;
     void PaintBuffer() override;

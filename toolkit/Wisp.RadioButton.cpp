@@ -2,6 +2,7 @@
 #include "Wisp.IconGlyphs.h"
 #include "Wisp.ThemeManager.h"
 #include "Ui.Layout.h"
+#include <oleacc.h>
 #include <algorithm>
 
 namespace Wisp {
@@ -44,6 +45,7 @@ void FXRadioButton::UncheckOthers() {
         if (radio != this && radio->FChecked) {
             radio->FChecked = false;
             radio->RedrawIfReady();
+            radio->NotifyAccessible(EVENT_OBJECT_STATECHANGE);
         }
 }
 
@@ -74,6 +76,7 @@ void FXRadioButton::HandleKeyDown(bool& CanHandle, WORD Key, Ui::ShiftState Shif
 void FXRadioButton::SetChecked(bool Value) {
     if (Value == FChecked) return;
     FChecked = Value;
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
     if (Value && !Loading()) {
         UncheckOthers();
         auto alive = AliveToken();
@@ -96,6 +99,12 @@ std::int64_t FXRadioButton::GetCheckedTag() const {
         for (Ui::Control* c : Parent()->Controls())
             if (auto* radio = dynamic_cast<FXRadioButton*>(c); radio && radio->FChecked) return radio->Tag();
     return Tag();
+}
+
+long FXRadioButton::DefaultAccessibleRole() { return ROLE_SYSTEM_RADIOBUTTON; }
+
+long FXRadioButton::AccessibleState() {
+    return FXCheckControl::AccessibleState() | (FChecked ? STATE_SYSTEM_CHECKED : 0);
 }
 
 void FXRadioButton::Activate() {

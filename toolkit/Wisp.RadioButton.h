@@ -25,7 +25,13 @@ public:
 
     void Loaded() override;
 
+    // A radio button, checked or not; the default action checks it.
+    long AccessibleState() override;
+    std::wstring AccessibleDefaultAction() override { return L"Check"; }
+    void AccessibleDoDefaultAction() override { Activate(); }
+
 protected:
+    long DefaultAccessibleRole() override;
     // A click, Enter or Space checks it; a checked one stays checked.
     void Activate() override;
     void PaintBuffer() override;

@@ -1,4 +1,6 @@
 #include "Wisp.Scrollbar.h"
+#include <windows.h>
+#include <oleacc.h>
 #include "Wisp.ThemeManager.h"
 #include "Ui.Layout.h"
 #include "Ui.Timers.h"
@@ -345,5 +347,7 @@ LRESULT FXScrollViewScrollbar::WndProc(UINT Message, WPARAM wParam, LPARAM lPara
 void RegisterScrollbarClasses() {
     Ui::RegisterClass<FXScrollbar>();
 }
+
+long FXScrollbar::DefaultAccessibleRole() { return ROLE_SYSTEM_SCROLLBAR; }
 
 }  // namespace Wisp

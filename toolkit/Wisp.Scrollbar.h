@@ -62,6 +62,7 @@ public:
     Ui::NotifyEvent OnChangeValue;
 
 protected:
+    long DefaultAccessibleRole() override;
     void UpdateColors() override;
     void RecalculateRects() override;
     void PaintBuffer() override;

@@ -1,4 +1,6 @@
 #include "Wisp.StandardIcons.h"
+#include <windows.h>
+#include <oleacc.h>
 #include "Wisp.Graphics.h"
 #include "Wisp.ThemeManager.h"
 #include <objidl.h>
@@ -163,5 +165,7 @@ void FXStandardIcon::PaintBuffer() {
     }
     FXWindowsControl::PaintBuffer();
 }
+
+long FXStandardIcon::DefaultAccessibleRole() { return ROLE_SYSTEM_GRAPHIC; }
 
 }  // namespace Wisp

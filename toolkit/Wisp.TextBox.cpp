@@ -1,8 +1,13 @@
 #include "Wisp.TextBox.h"
+#include <windows.h>
+#include <oleacc.h>
 #include "Wisp.ThemeManager.h"
 #include "Ui.Layout.h"
 
 namespace Wisp {
+
+long FXCustomTextBox::DefaultAccessibleRole() { return ROLE_SYSTEM_STATICTEXT; }
+long FXCustomTextBox::AccessibleState() { return FXWindowsControl::AccessibleState() | STATE_SYSTEM_READONLY; }
 
 const Ui::ClassInfo& FXCustomTextBox::StaticClass() {
     static const Ui::ClassInfo info =

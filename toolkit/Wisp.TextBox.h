@@ -42,7 +42,10 @@ public:
     FXColor Background() override { return FDrawColors.BackGround(); }
     void Loaded() override;
 
+    long AccessibleState() override;
+
 protected:
+    long DefaultAccessibleRole() override;
     void UpdateColors() override;
     void RecalculateRects() override;
     void PaintBuffer() override;

@@ -7,6 +7,7 @@
 #include "Ui.Timers.h"
 #include <windows.h>
 #include <algorithm>
+#include <cwchar>
 
 namespace Wisp {
 
@@ -31,6 +32,28 @@ bool ClassNamed(const Ui::ClassInfo* info, std::wstring_view name) {
 }
 
 }  // namespace
+
+bool HighContrastOn() {
+    HIGHCONTRASTW hc{};
+    hc.cbSize = sizeof(hc);
+    if (::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON)) return true;
+    // Where Windows keeps the setting ("Flags", a decimal text): Wine answers the query above with
+    // "off" whatever is set, and refuses SPI_SETHIGHCONTRAST.
+    wchar_t flags[16] = {};
+    DWORD size = sizeof(flags) - sizeof(wchar_t);
+    if (::RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Accessibility\\HighContrast", L"Flags", RRF_RT_REG_SZ, nullptr, flags,
+                       &size) != ERROR_SUCCESS)
+        return false;
+    return (std::wcstoul(flags, nullptr, 10) & HCF_HIGHCONTRASTON) != 0;
+}
+
+std::vector<DWORD> HighContrastSystemColors() {
+    std::vector<DWORD> colors;
+    for (int index : {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, COLOR_BTNFACE, COLOR_BTNTEXT,
+                      COLOR_GRAYTEXT, COLOR_HOTLIGHT})
+        colors.push_back(::GetSysColor(index));
+    return colors;
+}
 
 FXThemeManager::FXThemeManager(Ui::Component* Owner)
     : Ui::Component(Owner), HaltProcess([](int code) { ::ExitProcess(static_cast<UINT>(code)); }) {
@@ -71,6 +94,13 @@ FXThemeManager::~FXThemeManager() {
 }
 
 void FXThemeManager::MonitorTick() {
+    // High contrast switched, or its colours changed (WM_SYSCOLORCHANGE reaches forms, not this
+    // component): everything is drawn again in the new colours.
+    const bool highContrast = HighContrastOn();
+    if (highContrast != FHighContrast || (highContrast && HighContrastSystemColors() != FSystemColors)) {
+        UpdateSettings();
+        return;
+    }
     if (FDarkThemeMode == FXDarkSetting::Auto) UpdateThemeInformation();
 }
 
@@ -125,7 +155,45 @@ void FXThemeManager::LoadFontSettings() {
     FLargeFontHeight = 28;
 }
 
+void FXThemeManager::LoadHighContrastColors() {
+    FSystemColors = HighContrastSystemColors();
+    const auto color = [](int index) { return static_cast<FXColor>(::GetSysColor(index)); };
+    FXCompleteColorSets& sets = *FSystemColorSet;
+    sets.SetLightBackGround(color(COLOR_WINDOW));
+    sets.SetDarkBackGround(color(COLOR_WINDOW));
+    sets.SetLightForeGround(color(COLOR_WINDOWTEXT));
+    sets.SetDarkForeGround(color(COLOR_WINDOWTEXT));
+    sets.SetLightBackGroundInterior(color(COLOR_BTNFACE));
+    sets.SetDarkBackGroundInterior(color(COLOR_BTNFACE));
+    FAccentColor = color(COLOR_HIGHLIGHT);
+    for (int i = 0; i < 6; ++i) FSystemGrayControl->SetByIndex(i, color(COLOR_WINDOWTEXT));
+}
+
 void FXThemeManager::UpdateColors() {
+    if (!FDesigning) FHighContrast = HighContrastOn();
+    if (FHighContrast) {
+        if (!FSavedColorSet) {
+            FSavedColorSet = std::make_unique<FXCompleteColorSets>();
+            FSavedColorSet->Assign(*FSystemColorSet);
+            FSavedGrayControl = std::make_unique<FXSingleColorStateSets>();
+            FSavedGrayControl->Assign(*FSystemGrayControl);
+        }
+        LoadHighContrastColors();
+        FSystemColor->LoadFrom(*FSystemColorSet, FDarkTheme);
+        FSystemColor->SetAccent(FAccentColor);
+        SetAppDarkMode(FDarkTheme);
+        FSystemColorSet->SetAccent(FAccentColor);
+        FSystemGrayControl->SetAccent(FAccentColor);
+        FSystemAccentInteractStates->LoadColors(FAccentColor, static_cast<FXColor>(::GetSysColor(COLOR_HOTLIGHT)), FAccentColor);
+        return;
+    }
+    if (FSavedColorSet) {
+        // Back from high contrast: the theme's own colours again.
+        FSystemColorSet->Assign(*FSavedColorSet);
+        FSystemGrayControl->Assign(*FSavedGrayControl);
+        FSavedColorSet.reset();
+        FSavedGrayControl.reset();
+    }
     FSystemColor->LoadFrom(*FSystemColorSet, FDarkTheme);
     if (FAutoAccentColor) FAccentColor = ReadSystemAccentColor(true);
     FSystemColor->SetAccent(FAccentColor);

@@ -7,6 +7,7 @@
 // Wisp.Dialogs): the theme manager is the bottom of the toolkit and makes no window of its own.
 #include "Wisp.Colors.h"
 #include "Ui.Components.h"
+#include <windows.h>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -42,6 +43,10 @@ public:
     ~FXThemeManager() override;
 
     bool DarkTheme() const { return FDarkTheme; }
+    // High contrast is on (SPI_GETHIGHCONTRAST): every colour set is then made of the system colours
+    // (window, window text, highlight, button face and text, grey text, hot light), the same in the
+    // light and the dark half, and the sets follow the system colours as they change.
+    bool HighContrast() const { return FHighContrast; }
     void SetDarkTheme(bool Value);
     FXDarkSetting DarkThemeMode() const { return FDarkThemeMode; }
     void SetDarkThemeMode(FXDarkSetting Value);
@@ -116,9 +121,15 @@ public:
 
 private:
     void MonitorTick();
+    void LoadHighContrastColors();
 
     bool FDesigning = false;
     bool FDarkTheme = false;
+    bool FHighContrast = false;
+    // The system colours the high-contrast sets were made from, to see them change.
+    std::vector<DWORD> FSystemColors;
+    std::unique_ptr<FXCompleteColorSets> FSavedColorSet;
+    std::unique_ptr<FXSingleColorStateSets> FSavedGrayControl;
     FXDarkSetting FDarkThemeMode = FXDarkSetting::Auto;
     FXColor FAccentColor = 0;
     bool FAutoAccentColor = true;
@@ -148,6 +159,12 @@ void SetDefaultExceptionDialogs(FXErrorDialogFunc ErrorDialog, FXConfirmDialogFu
 FXThemeManager& ThemeManager();
 // Frees the process's theme manager now, if there is one; the next ThemeManager() makes a new one.
 void FreeThemeManager();
+
+// Whether Windows is in high-contrast mode now (the query, else the setting as Windows keeps it in
+// HKCU\Control Panel\Accessibility\HighContrast, Flags).
+bool HighContrastOn();
+// The system colours a high-contrast theme draws with, in a fixed order.
+std::vector<DWORD> HighContrastSystemColors();
 
 // A colour of a set as the current theme sees it: a one-theme set answers directly, a two-theme set
 // by ThemeManager().DarkTheme(); BackgroundInterior only from the complete sets; anything else 0.

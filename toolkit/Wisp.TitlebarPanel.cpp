@@ -1,4 +1,6 @@
 #include "Wisp.TitlebarPanel.h"
+#include <windows.h>
+#include <oleacc.h>
 #include "Wisp.Forms.h"
 #include "Wisp.Graphics.h"
 #include "Wisp.ThemeManager.h"
@@ -249,6 +251,13 @@ void FXTitleBarPanel::Paint(Ui::Canvas& Canvas) {
     if (OnPaint) OnPaint(this);
     Canvas.CopyRect(RECT{0, 0, width, height}, c, RECT{0, 0, width, height});
 }
+
+std::wstring FXTitleBarPanel::DefaultAccessibleName() {
+    FXCustomForm* form = Form();
+    return form ? form->Text() : std::wstring();
+}
+
+long FXTitleBarPanel::DefaultAccessibleRole() { return ROLE_SYSTEM_TITLEBAR; }
 
 void RegisterTitlebarPanelClasses() { Ui::RegisterClass<FXTitleBarPanel>(); }
 

@@ -40,6 +40,9 @@ public:
     FXControlOnPaint OnPaint;
 
 protected:
+    // The title bar, named by its form's caption.
+    std::wstring DefaultAccessibleName() override;
+    long DefaultAccessibleRole() override;
     void Paint(Ui::Canvas& Canvas) override;
     void Resize() override;
 

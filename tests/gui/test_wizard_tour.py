@@ -14,6 +14,9 @@ from guitools import end_session as tearDownModule, start_session as setUpModule
 
 
 class Tour(WizardTestCase):
+    # The English walk also reads every page and dialog as a screen reader does.
+    check_accessibility = True
+
     def package_info_title(self):
         return "Installationspaket" if self.language == "de" else "Installer Package"
 
@@ -112,6 +115,48 @@ class TourGerman(Tour):
     # theme the English walk does not show.
     language = "de"
     theme = "dark"
+    check_accessibility = False
+
+
+# High contrast, the way a user switches it on: the setting and the scheme's system colours, where
+# Windows keeps them (HKCU\Control Panel\Accessibility\HighContrast, Flags; HKCU\Control Panel\Colors),
+# read by each program when it starts. Both wizards in the black scheme (white on black), then in the
+# white one; the pages an installation and an uninstallation pass through.
+SCHEMES = {
+    "black": {"Window": (0, 0, 0), "WindowText": (255, 255, 255), "Hilight": (0x1A, 0xEB, 0xFF),
+              "HilightText": (0, 0, 0), "ButtonFace": (0, 0, 0), "ButtonText": (255, 255, 255),
+              "GrayText": (0x3F, 0xF2, 0x3F), "HotTrackingColor": (255, 255, 0)},
+    "white": {"Window": (255, 255, 255), "WindowText": (0, 0, 0), "Hilight": (0x37, 0x00, 0x6E),
+              "HilightText": (255, 255, 255), "ButtonFace": (255, 255, 255), "ButtonText": (0, 0, 0),
+              "GrayText": (0x60, 0, 0), "HotTrackingColor": (0, 0, 0x9F)},
+}
+
+
+class TourHighContrast(Tour):
+    both_themes = False
+    check_accessibility = False
+    scheme = None
+
+    def background(self):
+        return SCHEMES[self.scheme]["Window"]
+
+    def shot(self, window, name, refresh=True):
+        return window.screenshot(f"wizard-{name}-{self.language}-highcontrast-{self.scheme}", refresh)
+
+    def use_scheme(self, scheme):
+        self.scheme = scheme
+        self.prefix.reg_add(r"HKCU\Control Panel\Accessibility\HighContrast", "Flags", "127", "REG_SZ")
+        for name, rgb in SCHEMES[scheme].items():
+            self.prefix.reg_add(r"HKCU\Control Panel\Colors", name, " ".join(map(str, rgb)), "REG_SZ")
+
+    def test_every_page(self):
+        for scheme in SCHEMES:
+            with self.subTest(scheme=scheme):
+                self.reset()
+                self.use_scheme(scheme)
+                self.installation()
+                self.data_folder().mkdir(parents=True, exist_ok=True)
+                self.uninstallation()
 
 
 # Scaled displays, in the language with the longest texts, light only: every length grows with the
@@ -120,12 +165,14 @@ class TourScaled150(Tour):
     language = "de"
     scale = 150
     both_themes = False
+    check_accessibility = False
 
 
 class TourScaled200(Tour):
     language = "de"
     scale = 200
     both_themes = False
+    check_accessibility = False
 
 
 if __name__ == "__main__":

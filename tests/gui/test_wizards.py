@@ -21,6 +21,9 @@ from wizard_driver import POLL, STEADY, Probe, Window  # noqa: E402
 from guitools import end_session as tearDownModule, start_session as setUpModule  # noqa: E402,F401
 
 DEMO_TITLE = "Fennik Media Grabber"
+# MSAA roles and states (oleacc.h) the accessibility walk looks at.
+ROLE_CLIENT, ROLE_PANE, ROLE_DIALOG, ROLE_PROPERTYPAGE = 0x0A, 0x10, 0x12, 0x26
+STATE_FOCUSED, STATE_INVISIBLE, STATE_FOCUSABLE = 0x4, 0x8000, 0x100000
 # Every program a test may leave running, and what the package leaves on the user's side.
 PROGRAMS = ["VelsInstaller.exe", "bad-crc.exe", "Uninstall.exe", "uninstaller_temp.exe", "FennikGrab.exe",
             "file_locker.exe"]
@@ -31,6 +34,7 @@ class WizardTestCase(unittest.TestCase):
     language = "en"
     scale = 100  # the display scale in percent (the prefix's LogPixels), read by each program at start
     both_themes = True  # shots() takes each picture in both themes
+    check_accessibility = False  # shots() also checks what a screen reader learns of the window
 
     def setUp(self):
         self.prefix = session().prefix
@@ -148,6 +152,10 @@ class WizardTestCase(unittest.TestCase):
         scale = f"-{self.scale}" if self.scale != 100 else ""
         return window.screenshot(f"wizard-{name}-{self.language}-{self.theme}{scale}", refresh)
 
+    def background(self):
+        """The colour of the window's background in the theme it shows."""
+        return BACKGROUND[self.theme]
+
     def assert_texts_fit(self, window, shot):
         """Every shown control found, when it drew, that its text fitted its place (the programs mark the
         controls where it did not)."""
@@ -167,7 +175,7 @@ class WizardTestCase(unittest.TestCase):
         last = None
         while True:
             shot = self.shot(window, name, refresh=False)
-            themed = close_to(shot.pixel(*corner), BACKGROUND[self.theme], 8) and (unlike is None or shot.data != unlike.data)
+            themed = close_to(shot.pixel(*corner), self.background(), 8) and (unlike is None or shot.data != unlike.data)
             if themed and (moving or (last is not None and shot.data == last.data)):
                 break
             self.assertLess(time.monotonic(), deadline, f"{shot.path}: the window did not settle in the {self.theme} theme")
@@ -185,11 +193,39 @@ class WizardTestCase(unittest.TestCase):
         (moving) is taken in the theme it shows only: the steps hold the window's thread, so a theme change
         then repaints the window only in part until the page has gone."""
         shown = self.theme_shot(window, name, page, moving)
+        # A page whose steps run holds the window's thread, which must answer every accessible request.
+        if self.check_accessibility and not moving:
+            self.assert_accessible(window, name, page)
         if moving or not self.both_themes:
             return
         self.theme = "dark" if self.theme == "light" else "light"
         self.probe.set_theme(self.theme)
         self.theme_shot(window, name, page, moving, unlike=shown)
+
+    def assert_accessible(self, window, name, page=None):
+        """Every control a user can reach with the keyboard has a name and a role of its own (not the
+        anonymous client or pane), the page shown is a named property page, a message dialog is a
+        dialog, and the control with the keyboard focus is the one the window's accessible object
+        reports as focused."""
+        listing = [w for w in self.probe.accessible(window.title_part) if window.name is None or w["name"] == window.name]
+        self.assertTrue(listing, f"{name}: the window has gone")
+        top = listing[0]
+        reachable = {n: c for n, c in top["controls"].items()
+                     if c["visible"] and c["state"] != -1 and c["state"] & STATE_FOCUSABLE and not c["state"] & STATE_INVISIBLE}
+        self.assertTrue(reachable, f"{name}: no control a keyboard user can reach")
+        unnamed = sorted(n for n, c in reachable.items() if not c["name"].strip())
+        anonymous = sorted(n for n, c in reachable.items() if c["role"] in (-1, ROLE_CLIENT, ROLE_PANE))
+        self.assertEqual(unnamed, [], f"{name}: controls without an accessible name")
+        self.assertEqual(anonymous, [], f"{name}: controls without a role of their own")
+        if page:
+            shown = top["controls"][page]
+            self.assertEqual(shown["role"], ROLE_PROPERTYPAGE, f"{name}: {page} is no property page")
+            self.assertTrue(shown["name"].strip(), f"{name}: {page} has no name")
+        if window.name == "DialogForm":
+            self.assertEqual(top["role"], ROLE_DIALOG, f"{name}: the message dialog is no dialog")
+            self.assertTrue(top["accname"].strip(), f"{name}: the dialog has no name")
+        if top["focus"]:
+            self.assertEqual(top["accfocus"], top["focus"], f"{name}: keyboard and accessible focus differ")
 
     def dialog_answer(self, index, shot=None):
         """Presses button `index` of the message dialog (its buttons in the order Yes, No, OK, Cancel)."""

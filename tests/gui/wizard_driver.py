@@ -75,6 +75,11 @@ class Probe:
     def windows(self, title_part):
         return json.loads(self.ask("list", title_part))
 
+    def accessible(self, title_part):
+        """What a screen reader learns of the windows: each named control's accessible name, role and
+        state, and the window's keyboard and accessible focus."""
+        return json.loads(self.ask("accessible", title_part))
+
     def set_theme(self, theme):
         self.ask("theme", theme)
 

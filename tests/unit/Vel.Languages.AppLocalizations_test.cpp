@@ -457,7 +457,8 @@ const std::vector<PageKeys> InstallerPages = {
                   L"licenseagree_text", L"direxists_title", L"direxists_text", L"cantinstall_title",
                   L"cantinstall_txt_invalid", L"cantinstall_txt_adminrequired",
                   L"cantinstall_txt_windowswillnotlikethat", L"cantinstall_txt_protectedfolder", L"deletetemp_text"}},
-    {L"mainui", {L"caption", L"btn_previous", L"btn_next", L"btn_install", L"btn_close", L"installtype_title",
+    {L"mainui", {L"caption", L"btn_previous", L"btn_next", L"btn_install", L"btn_close", L"btn_info", L"btn_language",
+                 L"installtype_title",
                  L"installtype_text", L"type_alluser", L"type_currentuser", L"welcome_title", L"welcome_text",
                  L"processes_title", L"processes_text", L"processes_killall", L"license_title", L"license_agree",
                  L"license_disagree", L"settings_text", L"settings_createshortcut", L"settings_createshortcut_desktop",
@@ -477,7 +478,7 @@ const std::vector<PageKeys> InstallerPages = {
 
 const std::vector<PageKeys> UninstallerPages = {
     {L"DIALOGS", {L"areyousure", L"error", L"noversioninstalled_text"}},
-    {L"mainui", {L"caption", L"btn_next", L"btn_close", L"btn_uninstall", L"welcome_title", L"welcome_text",
+    {L"mainui", {L"caption", L"btn_next", L"btn_close", L"btn_language", L"btn_uninstall", L"welcome_title", L"welcome_text",
                  L"remove_settings_data", L"processes_title", L"processes_text", L"processes_killall",
                  L"installing_title", L"installing_waitingforexit", L"installing_s1", L"installing_s2",
                  L"installing_s3", L"success_title", L"success_text", L"error_title", L"error_text"}},

@@ -1,4 +1,5 @@
 #include "Wisp.Animation.Component.h"
+#include "ReducedMotion.h"
 #include "Ui.Application.h"
 #include "Ui.Forms.h"
 #include "Ui.Layout.h"
@@ -466,6 +467,48 @@ TEST(IntAnim, PropertiesByNameAndFromALayout) {
     EXPECT_EQ(anim.DelayMaxSegment(), 2);
     Ui::SetPropertyText(anim, L"Kind", L"Wobbly");
     EXPECT_EQ(anim.Kind(), FXAnimationKind::Wobbly);
+}
+
+// A page slide while the user asks for reduced motion: the page is in place when Start returns,
+// before any message is handled, and the handlers that follow the slide have run.
+TEST(IntAnim, ReducedMotionMovesAtOnceAndStillFinishes) {
+    Stage stage;
+    ReducedMotion reduced;
+    ASSERT_TRUE(reduced.Set());
+    FXIntAnim anim(nullptr);
+    Events events;
+    events.Attach(anim);
+    anim.SetComponent(stage.probe);
+    anim.SetPropertyName(L"Left");
+    anim.SetKind(FXAnimationKind::ReverseExpo);
+    anim.SetDuration(2.0f);
+    anim.SetDelay(1.0f);
+    anim.SetStartValue(0);
+    anim.SetEndValue(190);
+    anim.Start();
+    EXPECT_FALSE(anim.Running());
+    EXPECT_EQ(stage.probe->lefts, std::vector<int>{190});
+    EXPECT_EQ(stage.WindowLeft(), 190);
+    EXPECT_EQ(events.names, (std::vector<std::string>{"start", "step", "finish"}));
+    ASSERT_EQ(events.steps.size(), 1u);
+    EXPECT_EQ(events.steps[0], std::make_pair(199, 200));
+    EXPECT_TRUE(AllOn(events.threads, ::GetCurrentThreadId()));
+
+    // Started again from a handler of the last run, inverse and looping: one more immediate run, back.
+    anim.SetLoop(true);
+    anim.OnFinish = [&](Ui::Component*) {
+        events.Note("finish");
+        anim.OnFinish = nullptr;
+        anim.StartInverse();
+    };
+    anim.SetInverse(true);
+    anim.Start();
+    EXPECT_FALSE(anim.Running());
+    EXPECT_EQ(stage.probe->Left(), 190) << "inverse of inverse: forward again";
+    EXPECT_EQ(events.Count("finish"), 2);
+    // Nothing was left behind for the message loop.
+    PumpFor(100);
+    EXPECT_EQ(stage.probe->Left(), 190);
 }
 
 }  // namespace

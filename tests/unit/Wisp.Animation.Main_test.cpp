@@ -1,4 +1,5 @@
 #include "Wisp.Animation.Main.h"
+#include "ReducedMotion.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <atomic>
@@ -347,6 +348,28 @@ TEST(AsyncIntAnim, FreeOnFinishDeletesAfterACompletedRun) {
     anim->Start();
     EXPECT_TRUE(finished);
     EXPECT_TRUE(freed);
+}
+
+TEST(AsyncIntAnim, ReducedMotionIsOneImmediateLastStep) {
+    EXPECT_TRUE(ClientAreaAnimation());
+    ReducedMotion reduced;
+    ASSERT_TRUE(reduced.Set());
+    EXPECT_FALSE(ClientAreaAnimation());
+    for (bool inverse : {false, true}) {
+        SCOPED_TRACE(inverse ? "inverse" : "forward");
+        FXAsyncIntAnim anim;
+        Recorder r;
+        r.Attach(anim);
+        anim.SetDuration(5.0f);  // 500 steps with motion, after the delay
+        anim.Delay = 3.0f;
+        anim.Inverse = inverse;
+        anim.StartValue = 0;
+        anim.EndValue = 100;
+        anim.Start();
+        EXPECT_EQ(r.events, (std::vector<std::string>{"start", "step", "finish"}));
+        EXPECT_EQ(r.values, std::vector<int>{inverse ? 0 : 100});
+        EXPECT_EQ(anim.Status(), FXTaskStatus::Stopped);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -534,6 +535,87 @@ TEST_F(ThemeManagerTest, TheProcessManagerBelongsToTheApplication) {
     FreeThemeManager();
     const auto& owned = Ui::App().Components();
     EXPECT_TRUE(std::none_of(owned.begin(), owned.end(), [](Ui::Component* c) { return dynamic_cast<FXThemeManager*>(c); }));
+}
+
+// High contrast as Windows keeps it (HKCU\Control Panel\Accessibility\HighContrast, Flags: a decimal
+// text) for one test, and the system colours of a scheme; both put back afterwards.
+class HighContrastScheme {
+public:
+    HighContrastScheme() {
+        for (int index : Indices) FSaved.push_back(::GetSysColor(index));
+    }
+    ~HighContrastScheme() {
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, Key, L"Flags");
+        ::SetSysColors(static_cast<int>(std::size(Indices)), Indices, FSaved.data());
+    }
+    void SetOn(bool on) {
+        const wchar_t* flags = on ? L"127" : L"126";
+        ::RegSetKeyValueW(HKEY_CURRENT_USER, Key, L"Flags", REG_SZ, flags, static_cast<DWORD>((wcslen(flags) + 1) * sizeof(wchar_t)));
+    }
+    // Window, window text, highlight, highlight text, button face, button text, grey text, hot light.
+    void SetColors(const std::vector<COLORREF>& colors) {
+        ::SetSysColors(static_cast<int>(std::size(Indices)), Indices, colors.data());
+    }
+    static constexpr int Indices[] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT,
+                                      COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_GRAYTEXT, COLOR_HOTLIGHT};
+
+private:
+    static constexpr wchar_t Key[] = L"Control Panel\\Accessibility\\HighContrast";
+    std::vector<COLORREF> FSaved;
+};
+
+TEST_F(ThemeManagerTest, HighContrastDrawsWithTheSystemColoursAndFollowsThem) {
+    const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255), cyan = RGB(0x1A, 0xEB, 0xFF),
+                   green = RGB(0x3F, 0xF2, 0x3F), yellow = RGB(255, 255, 0), purple = RGB(0x37, 0x00, 0x6E);
+    HighContrastScheme scheme;
+    scheme.SetColors({black, white, cyan, black, black, white, green, yellow});
+    scheme.SetOn(false);
+    // The process's manager: the controls take their colours from it.
+    FXThemeManager& manager = ThemeManager();
+    EXPECT_FALSE(manager.HighContrast());
+    const FXColor themeBackground = manager.SystemColor().BackGround();
+    ASSERT_NE(themeBackground, static_cast<FXColor>(black));
+    auto form = std::make_unique<ThemedForm>(nullptr);
+    form->HandleNeeded();
+    auto button = std::make_unique<FXButton>(nullptr);
+    button->SetButtonKind(FXButtonKind::Flat);  // no outline of its own outside high contrast
+
+    scheme.SetOn(true);
+    ASSERT_TRUE(PumpUntil([&] { return manager.HighContrast(); }, 2000)) << "the switch was not seen";
+    EXPECT_GE(form->updates, 1) << "the open forms were not drawn again";
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark half" : "light half");
+        EXPECT_EQ(ExtractColor(manager.SystemColorSet(), FXColorPart::Background, dark), static_cast<FXColor>(black));
+        EXPECT_EQ(ExtractColor(manager.SystemColorSet(), FXColorPart::Foreground, dark), static_cast<FXColor>(white));
+        EXPECT_EQ(ExtractColor(manager.SystemColorSet(), FXColorPart::BackgroundInterior, dark), static_cast<FXColor>(black));
+    }
+    EXPECT_EQ(manager.SystemColor().Accent(), static_cast<FXColor>(cyan));
+    EXPECT_EQ(manager.SystemAccentInteractStates().Hover(), static_cast<FXColor>(yellow));
+    EXPECT_EQ(manager.SystemGrayControl().LightNone(), static_cast<FXColor>(white));
+    // A button: face and text in the button colours, highlighted under the pointer, and an outline.
+    button->UpdateTheme(false);
+    EXPECT_EQ(button->ButtonColors().GetColor(false, FXControlState::None), static_cast<FXColor>(black));
+    EXPECT_EQ(button->ButtonColors().GetColor(true, FXControlState::None), static_cast<FXColor>(white));
+    EXPECT_EQ(button->ButtonColors().GetColor(false, FXControlState::Hover), static_cast<FXColor>(cyan));
+    EXPECT_EQ(button->ButtonColors().GetColor(true, FXControlState::Hover), static_cast<FXColor>(black));
+    EXPECT_GT(button->BorderWidth(), 0.0f);
+    EXPECT_EQ(button->DrawColors().BackGroundInterior(), static_cast<FXColor>(white)) << "the outline colour";
+
+    // The white scheme while high contrast stays on: everything follows.
+    scheme.SetColors({white, black, purple, white, white, black, RGB(0x60, 0, 0), RGB(0, 0, 0x9F)});
+    ASSERT_TRUE(PumpUntil([&] { return manager.SystemColor().BackGround() == static_cast<FXColor>(white); }, 2000));
+    EXPECT_EQ(manager.SystemColor().ForeGround(), static_cast<FXColor>(black));
+    EXPECT_EQ(manager.SystemColor().Accent(), static_cast<FXColor>(purple));
+
+    // Off again: the theme's own colours are back.
+    scheme.SetOn(false);
+    ASSERT_TRUE(PumpUntil([&] { return !manager.HighContrast(); }, 2000));
+    EXPECT_EQ(manager.SystemColor().BackGround(), themeBackground);
+    button->UpdateTheme(false);
+    EXPECT_EQ(button->BorderWidth(), 0.0f);
+    button.reset();
+    form.reset();
+    FreeThemeManager();
 }
 
 }  // namespace
