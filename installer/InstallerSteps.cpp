@@ -153,13 +153,14 @@ void Extract() {
     });
 }
 
-// The uninstaller travels as the one entry of a zip archive; it is expanded, CRC-32 checked, into Folder.
+// The uninstaller travels compressed, as the one entry of an archive; it is expanded, CRC-32 checked, into Folder.
 void WriteUninstaller(const std::wstring& folder) {
     const std::string_view bytes = Core::ResourceBytes(L"uninstall");
-    const Core::ZipReader archive = Core::ZipReader::FromMemory(bytes.data(), bytes.size());
-    const int index = archive.IndexOf(Core::FromUtf8(Package::UninstallerEntryName));
-    if (index < 0 || archive.Entries().size() != 1) throw Core::Exception(L"the uninstaller in this installer is damaged");
-    archive.ExtractTo(static_cast<size_t>(index), folder);
+    const Core::PayloadArchive archive = Core::PayloadArchive::FromMemory(bytes.data(), bytes.size());
+    const std::vector<Core::PayloadItem> items = archive.Items();
+    if (items.size() != 1 || items[0].Name != Core::FromUtf8(Package::UninstallerEntryName))
+        throw Core::Exception(L"the uninstaller in this installer is damaged");
+    archive.ExtractAll(folder);
 }
 
 void RegisterAppModel() {

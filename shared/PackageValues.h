@@ -36,7 +36,7 @@ inline constexpr size_t KeyCount = 0 VELS_PACKAGE_KEYS(VELS_PACKAGE_KEY_COUNT);
 
 inline constexpr uint16_t FormatVersion = 1;
 inline constexpr char ResourceName[] = "PACKAGE";
-// The installer's uninstaller resource is a zip archive of this one entry, written out under this name.
+// The installer's uninstaller resource is a payload archive of this one entry, written out under this name.
 inline constexpr char UninstallerEntryName[] = "Uninstall.exe";
 // Longest value of any key, in bytes: a guard against damage, far above any real name, path or link.
 inline constexpr size_t MaxValueBytes = 2048;

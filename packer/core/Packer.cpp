@@ -177,16 +177,15 @@ PackResult Pack(const PackOptions& options) {
     }
     archive.Flush();
 
-    // The uninstaller travels deflated, as the one entry of a zip archive: the installer checks its CRC-32
-    // as it writes it out. It is most of what the installer adds to the payload.
+    // The uninstaller travels LZMA-compressed, as the one entry of a solid archive: it is most of what the
+    // installer adds to the payload. The installer checks its CRC-32 as it writes it out.
     fs::path uninstallerArchivePath = result.Output;
     uninstallerArchivePath += ".uninstall";
     OutputFile uninstallerArchive(uninstallerArchivePath);
-    ZipOptions uninstallerZip;
-    uninstallerZip.Level = 9;
-    uninstallerZip.Threads = options.Threads;
-    const ZipStats uninstallerStats =
-        WriteZip({ZipSource::InMemory(Package::UninstallerEntryName, packedUninstaller.Bytes)}, uninstallerArchive, uninstallerZip);
+    SolidOptions uninstallerSolid;
+    uninstallerSolid.Threads = options.Threads;
+    const ZipStats uninstallerStats = WriteSolid(
+        {ZipSource::InMemory(Package::UninstallerEntryName, packedUninstaller.Bytes)}, uninstallerArchive, uninstallerSolid);
     uninstallerArchive.Flush();
 
     PutIdentity(installer, definition, packageBytes, logo, icon ? &*icon : nullptr, "Setup");

@@ -1,6 +1,5 @@
 """VelsPack: a second program packed from a folder this test makes, installed, updated and uninstalled; the
 stubs alone; bad input; the same installer from the Linux and the Windows build; a signed installer."""
-import io
 import json
 import os
 import shutil
@@ -8,7 +7,6 @@ import struct
 import subprocess
 import tempfile
 import unittest
-import zipfile
 import zlib
 from pathlib import Path
 
@@ -174,11 +172,11 @@ class SecondProgram(PackerTestCase):
         for name, value in expected.items():
             self.assertEqual(record[name][1], value, name)
         self.assertEqual(self.prefix.unix_path(record["InstallLocation"][1]), folder)
-        # The uninstaller travels deflated in the installer, as the one entry of a zip archive, and comes out whole.
-        with zipfile.ZipFile(io.BytesIO(resources[(peinfo.RT_RCDATA, "UNINSTALL")])) as archive:
-            self.assertEqual(archive.namelist(), ["Uninstall.exe"])
-            self.assertLess(archive.getinfo("Uninstall.exe").compress_size, archive.getinfo("Uninstall.exe").file_size * 0.6)
-            self.assertEqual(archive.read("Uninstall.exe"), (folder / "Uninstall.exe").read_bytes())
+        # The uninstaller travels LZMA-compressed in the installer (a solid archive) and comes out whole: it runs
+        # below, and its resources are the package's.
+        packed = resources[(peinfo.RT_RCDATA, "UNINSTALL")]
+        self.assertEqual(packed[:4], b"VLZA")
+        self.assertLess(len(packed), (folder / "Uninstall.exe").stat().st_size * 0.5)
         uninstaller = peinfo.resources((folder / "Uninstall.exe").read_bytes())
         self.assertIn("PerMonitorV2", uninstaller[(peinfo.RT_MANIFEST, 1)].decode("utf-8"))
         self.assertEqual(peinfo.version_strings(uninstaller[(peinfo.RT_VERSION, 1)])["FileDescription"],
