@@ -4,10 +4,8 @@
 #include <windows.h>
 #include <zlib.h>
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace Core {

@@ -1,4 +1,5 @@
 #include "SolidWriter.h"
+#include "BinaryOut.h"
 #include <zlib.h>
 #include <algorithm>
 #include <condition_variable>
@@ -15,20 +16,6 @@ constexpr char Signature[4] = {'V', 'L', 'Z', 'A'};
 constexpr uint16_t Version = 1;
 constexpr size_t HeaderSize = 32, BlockRecordSize = 24, EntryRecordSize = 16;
 constexpr uint16_t FlagFolder = 0x0001;
-
-void Put16(std::string& out, uint16_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8));
-}
-void Put32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-void Put64(std::string& out, uint64_t value) {
-    for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-uint32_t Crc(uint32_t crc, const char* data, size_t count) {
-    return static_cast<uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(data), count));
-}
 
 struct Block {
     size_t First = 0, Count = 0;

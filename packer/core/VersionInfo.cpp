@@ -1,17 +1,10 @@
 #include "VersionInfo.h"
+#include "BinaryOut.h"
 
 namespace Pack {
 
 namespace {
 
-void Put16(std::string& out, uint16_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8));
-}
-void Put32(std::string& out, uint32_t value) {
-    Put16(out, static_cast<uint16_t>(value & 0xFFFF));
-    Put16(out, static_cast<uint16_t>(value >> 16));
-}
 void Pad(std::string& out) {
     while (out.size() % 4) out.push_back('\0');
 }

@@ -1,4 +1,5 @@
 #include "ZipWriter.h"
+#include "BinaryOut.h"
 #include <zlib.h>
 #include <algorithm>
 #include <condition_variable>
@@ -19,27 +20,6 @@ constexpr uint16_t DosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01, the earlie
 constexpr uint32_t AttributeFolder = 0x10;
 constexpr size_t Window = 32 * 1024;  // what deflate can look back at
 constexpr size_t LocalHeaderSize = 30;
-
-void Put16(std::string& out, uint16_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8));
-}
-void Put32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-void Put64(std::string& out, uint64_t value) {
-    for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
-uint32_t Crc(uint32_t crc, const char* data, size_t count) {
-    while (count) {
-        const auto piece = static_cast<uInt>(std::min<size_t>(count, 1u << 30));
-        crc = static_cast<uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(data), piece));
-        data += piece;
-        count -= piece;
-    }
-    return crc;
-}
 
 // One piece of one file.
 struct Job {
