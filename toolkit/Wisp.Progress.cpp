@@ -153,6 +153,13 @@ void FXProgress::StartIndeterminate() {
     FOffset = 0;
     FLengthState = 0;
     if (ThemeManager().Designing()) return;
+    if (!ClientAreaAnimation()) {
+        // The user asked for reduced motion: a still segment in the middle says "busy" without moving.
+        FStillSegment = true;
+        RecalculateRects();
+        Redraw();
+        return;
+    }
     if (IndeterminateRunning()) return;
     FIndeterminateThread =
         std::make_unique<Ui::WorkerThread>([this](Ui::WorkerThread& thread) { StepLoop(thread, [this] { return IndeterminateStep(); }); });
@@ -160,6 +167,7 @@ void FXProgress::StartIndeterminate() {
 }
 
 void FXProgress::StopIndeterminate() {
+    FStillSegment = false;
     if (!FIndeterminateThread) return;
     FIndeterminateThread->Terminate();
     FIndeterminateThread->WaitFor();
@@ -230,7 +238,10 @@ void FXProgress::RecalculateRects() {
         const int fill = static_cast<int>(std::lround(shown / 100.0 * (RectWidth(FDrawRect) - 1)));
         FFilledRect = RECT{FDrawRect.left, mid - FActiveLineSize / 2, FDrawRect.left + fill, mid - FActiveLineSize / 2 + FActiveLineSize};
         FLineRect = RECT{FDrawRect.left, mid - FLineSize / 2, FDrawRect.right, mid - FLineSize / 2 + FLineSize};
-        if (FProgressKind == FXProgressKind::Intermediate) {
+        if (FProgressKind == FXProgressKind::Intermediate && FStillSegment) {
+            FFilledRect.left = FDrawRect.left + RectWidth(FDrawRect) / 3;
+            FFilledRect.right = FFilledRect.left + RectWidth(FDrawRect) / 3;
+        } else if (FProgressKind == FXProgressKind::Intermediate) {
             FFilledRect.left = FDrawRect.left + FOffset;
             FFilledRect.right = FFilledRect.left + FSegment;
         }
@@ -239,7 +250,10 @@ void FXProgress::RecalculateRects() {
         const int fill = static_cast<int>(std::lround(shown / 100.0 * (RectHeight(FDrawRect) - 1)));
         FFilledRect = RECT{mid - FActiveLineSize / 2, FDrawRect.bottom - fill, mid - FActiveLineSize / 2 + FActiveLineSize, FDrawRect.bottom};
         FLineRect = RECT{mid - FLineSize / 2, FDrawRect.top, mid - FLineSize / 2 + FLineSize, FDrawRect.bottom};
-        if (FProgressKind == FXProgressKind::Intermediate) {
+        if (FProgressKind == FXProgressKind::Intermediate && FStillSegment) {
+            FFilledRect.top = FDrawRect.top + RectHeight(FDrawRect) / 3;
+            FFilledRect.bottom = FFilledRect.top + RectHeight(FDrawRect) / 3;
+        } else if (FProgressKind == FXProgressKind::Intermediate) {
             FFilledRect.top = FDrawRect.top + FOffset;
             FFilledRect.bottom = FFilledRect.top + FSegment;
         }

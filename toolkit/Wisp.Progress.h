@@ -79,6 +79,7 @@ private:
     int FOffset = 0;
     int FSegment = 0;
     int FLengthState = 0;
+    bool FStillSegment = false;  // indeterminate with reduced motion: a segment that does not move
     int FSlidePosition = 25;
     double FExtra = 0;
     double FExtraMax = 0;

@@ -1,3 +1,4 @@
+#include "ReducedMotion.h"
 #include "WispTestForm.h"
 #include "Wisp.Progress.h"
 #include <algorithm>
@@ -66,6 +67,27 @@ TEST_F(WispProgress, TheIndeterminateSegmentMovesUntilTheKindChangesBack) {
     const RECT still = Bar->FilledRect();
     WispTest::Pump(100);
     EXPECT_EQ(Bar->FilledRect().left, still.left);
+}
+
+TEST_F(WispProgress, WithReducedMotionTheIndeterminateSegmentStandsStill) {
+    ReducedMotion reduced;
+    ASSERT_TRUE(reduced.Set());
+    Bar->SetProgressKind(FXProgressKind::Intermediate);
+    EXPECT_FALSE(Bar->IndeterminateRunning());
+    const RECT still = Bar->FilledRect();
+    EXPECT_EQ(still.right - still.left, 200 / 3);
+    EXPECT_EQ(still.left, 200 / 3);
+    WispTest::Pump(150);
+    EXPECT_EQ(Bar->FilledRect().left, still.left);
+    EXPECT_EQ(Bar->FilledRect().right, still.right);
+    const Ui::Bitmap& b = Bar->FrontBuffer();
+    EXPECT_EQ(WispTest::Px(b, 100, 10), WispTest::Rgb(Bar->BarColor()));
+    EXPECT_NE(WispTest::Px(b, 10, 10), WispTest::Rgb(Bar->BarColor()));
+    // Back to a normal bar, the value shows again.
+    Bar->SetAnimations(false);
+    Bar->SetProgressKind(FXProgressKind::Normal);
+    Bar->SetValue(100);
+    EXPECT_EQ(Filled(), 199);
 }
 
 TEST_F(WispProgress, PausedAndErrorBarsTakeTheirOwnColours) {
