@@ -164,9 +164,16 @@ class KeyboardOnly(WizardTestCase):
         picker.wait_closed()
         w.wait_for(Window.takes_input, "the wizard free again", steady=STEADY)
         # Without a window manager nobody gives the X keyboard focus back to the wizard's window once the
-        # system dialog has gone (on a desktop the owner is activated again): done here as one would.
-        xdotool("search", "--name", w.title, "windowfocus", "--sync")
-        self.wait_focus(w, lambda f: f == "Option_Browse", "the focus did not come back to Browse")
+        # system dialog has gone (on a desktop the owner is activated again): done here as one would, again
+        # if the dialog's last windows took it away after the first time.
+        for attempt in range(4):
+            xdotool("search", "--name", w.title, "windowfocus", "--sync")
+            try:
+                self.wait_focus(w, lambda f: f == "Option_Browse", "the focus did not come back to Browse", timeout=5)
+                break
+            except AssertionError:
+                if attempt == 3:
+                    raise
         self.assertEqual(w.control("Option_SetPath")["text"], folder)
         self.tab_to(w, "Option_SetPath", backwards=True)
         self.keys("Return")
