@@ -163,17 +163,21 @@ class KeyboardOnly(WizardTestCase):
         self.keys("Escape")
         picker.wait_closed()
         w.wait_for(Window.takes_input, "the wizard free again", steady=STEADY)
-        # Without a window manager nobody gives the X keyboard focus back to the wizard's window once the
-        # system dialog has gone (on a desktop the owner is activated again): done here as one would, again
-        # if the dialog's last windows took it away after the first time.
-        for attempt in range(4):
-            xdotool("search", "--name", w.title, "windowfocus", "--sync")
+        # Without a window manager nobody activates the wizard's window again once the system dialog has
+        # gone (on a desktop the owner is activated again; here Wine may even hand the foreground to the
+        # desktop after the wizard took it back). Done here as a user would: the X keyboard focus, and when
+        # Wine leaves the window inactive all the same, a click on its cover picture, which takes no focus.
+        xdotool("search", "--name", w.title, "windowfocus", "--sync")
+        for attempt in range(3):
             try:
                 self.wait_focus(w, lambda f: f == "Option_Browse", "the focus did not come back to Browse", timeout=5)
                 break
             except AssertionError:
-                if attempt == 3:
+                if attempt == 2:
                     raise
+                left, top = w.data["rect"][:2]
+                xdotool("mousemove", left + 100, top + 200)
+                xdotool("click", 1)
         self.assertEqual(w.control("Option_SetPath")["text"], folder)
         self.tab_to(w, "Option_SetPath", backwards=True)
         self.keys("Return")
