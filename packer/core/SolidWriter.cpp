@@ -51,21 +51,35 @@ void EncodeBlock(const std::vector<ZipSource>& entries, const Block& block, cons
 
 }  // namespace
 
+uint64_t BlockSizeFor(uint64_t payloadSize, const SolidOptions& options) {
+    if (options.BlockSize > 0) return options.BlockSize;
+    const uint64_t limit = std::max<uint64_t>(options.MaxBlockSize, 1);
+    uint64_t blocks = 1;
+    while (payloadSize > blocks * limit) blocks *= 2;
+    return std::max<uint64_t>((payloadSize + blocks - 1) / blocks, 1);
+}
+
 ZipStats WriteSolid(const std::vector<ZipSource>& entries, OutputFile& out, const SolidOptions& options) {
     if (entries.empty()) throw PackError(Exit::Payload, "the payload holds no entries");
-    // The blocks: whole files in order, a new block once the current one holds BlockSize bytes.
-    std::vector<Block> blocks(1);
     uint64_t input = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const ZipSource& source = entries[i];
+    for (const ZipSource& source : entries) {
         if (source.Name.empty() || source.Name.size() > 0xFFFF)
             throw PackError(Exit::Payload, "a payload name must have 1 to 65535 bytes: " + source.Name);
-        if (source.Size > options.MaxArchiveSize || source.Size > 0xFFFFFFF0u - options.BlockSize)
+        if (source.Size > options.MaxArchiveSize)
             throw PackError(Exit::Payload, PathToUtf8(source.Path) + " is larger than an installer can carry");
-        if (blocks.back().Unpacked >= options.BlockSize && source.Size > 0) blocks.push_back({i, 0, 0});
+        input += source.Size;
+    }
+    // The blocks: whole files in order, a new block once the current one holds the block size. A block
+    // stays below 4 GiB (the encoder's positions are 32-bit).
+    const uint64_t blockSize = BlockSizeFor(input, options);
+    std::vector<Block> blocks(1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ZipSource& source = entries[i];
+        if (blockSize > 0xFFFFFFF0u || source.Size > 0xFFFFFFF0u - blockSize)
+            throw PackError(Exit::Payload, PathToUtf8(source.Path) + " is larger than an installer can carry");
+        if (blocks.back().Unpacked >= blockSize && source.Size > 0) blocks.push_back({i, 0, 0});
         ++blocks.back().Count;
         blocks.back().Unpacked += source.Size;
-        input += source.Size;
     }
 
     // Header and catalogue are written again at the end, with the CRCs and packed sizes.

@@ -1,7 +1,6 @@
 #pragma once
 // Writes the solid payload archive of "Compression": "lzma" (the format is described in
-// core/Core.SolidArchive.h): the entries in the order given, grouped into blocks of about BlockSize bytes
-// of whole files, each block one LZMA stream. The blocks are encoded side by side by a pool of threads
+// core/Core.SolidArchive.h): the entries in the order given, grouped into blocks of whole files, each block one LZMA stream. The blocks are encoded side by side by a pool of threads
 // and written in order; at most a few blocks per thread wait in memory. The same bytes come out from the
 // same files on any machine and with any number of threads.
 #include "LzmaEncoder.h"
@@ -11,13 +10,19 @@ namespace Pack {
 
 struct SolidOptions {
     LzmaOptions Lzma;
-    // A block is closed once it holds this much. Each block starts with an empty dictionary, which costs
-    // (on 160 MiB of DLLs, 24 MiB blocks were 16 % larger than one stream); large blocks still leave a
-    // typical payload a few to decode side by side.
-    uint64_t BlockSize = 64u << 20;
+    // A block is closed once it holds BlockSize bytes. 0: chosen from the payload, see below.
+    uint64_t BlockSize = 0;
+    // With BlockSize 0 the payload is cut into the fewest blocks of at most this much, their number a power
+    // of two (2, 4, 8... decode evenly on 2, 4, 8 cores), all about the same size. Each block starts with an
+    // empty dictionary, which costs: on 160 MiB of DLLs two blocks were 4 % larger than one stream, three
+    // 6 %, 24 MiB blocks 16 %.
+    uint64_t MaxBlockSize = 96u << 20;
     unsigned Threads = 0;            // 0: one per core
     uint64_t MaxArchiveSize = 0x7FFF0000;
 };
+
+// The block size WriteSolid uses for a payload of that many bytes.
+uint64_t BlockSizeFor(uint64_t payloadSize, const SolidOptions& options);
 
 // Errors: PackError with Exit::Payload naming the file (unreadable, changed while packing, too large).
 ZipStats WriteSolid(const std::vector<ZipSource>& entries, OutputFile& out, const SolidOptions& options = {});

@@ -166,6 +166,45 @@ TEST(SolidArchive, TheWritersFilesComeBackThroughTheReader) {
     EXPECT_EQ(Make(30000, 1).Bytes, Make(30000, 3).Bytes) << "the same bytes with any number of threads";
 }
 
+// Without a block size the payload is cut into a power of two of blocks of about equal size, none larger
+// than the limit, so that they decode evenly on 2, 4, 8 cores.
+TEST(SolidArchive, BlocksAreBalancedInAPowerOfTwoWithoutABlockSize) {
+    struct Case {
+        std::vector<uint64_t> Sizes;
+        uint64_t Limit;
+        std::vector<size_t> EntriesPerBlock;
+    };
+    const Case cases[] = {
+        {{10000, 10000, 10000, 10000, 10000, 10000, 10000, 10000}, 30000, {2, 2, 2, 2}},  // 80000 -> 4 x 20000
+        {{10000, 10000, 10000, 10000, 10000, 10000}, 30000, {3, 3}},                       // exactly the limit each
+        {{10000, 10000, 10000, 0, 10000, 10000, 10000}, 30000, {4, 3}},                    // an empty one stays behind
+        {{5000, 5000, 5000}, 30000, {3}},                                                    // under the limit: one
+        {{70000, 1000, 1000, 1000}, 30000, {1, 3}},                                          // a large file alone
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names, data;
+        for (size_t i = 0; i < c.Sizes.size(); ++i) {
+            names.push_back("f" + std::to_string(i) + ".bin");
+            data.push_back(Mixed(static_cast<size_t>(c.Sizes[i]), static_cast<unsigned>(20 + i)));
+        }
+        std::vector<Pack::ZipSource> sources;
+        for (size_t i = 0; i < names.size(); ++i) sources.push_back(Pack::ZipSource::InMemory(names[i], data[i]));
+        TempFolder folder;
+        Pack::OutputFile out(folder.Path / "a.vlza");
+        Pack::SolidOptions options;
+        options.MaxBlockSize = c.Limit;
+        options.Lzma.DictionarySize = 1 << 16;
+        Pack::WriteSolid(sources, out, options);
+        out.Commit();
+        const std::string bytes = Pack::ReadWholeFile(folder.Path / "a.vlza", Pack::Exit::Output);
+        const SolidReader reader = Open(bytes);
+        std::vector<size_t> perBlock;
+        for (const auto& block : reader.Blocks()) perBlock.push_back(block.EntryCount);
+        EXPECT_EQ(perBlock, c.EntriesPerBlock) << "first size " << c.Sizes[0] << ", " << c.Sizes.size() << " files";
+        for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(reader.Read(i), data[i]) << names[i];
+    }
+}
+
 // Catalogue layout of Make(30000): 3 blocks of 2 entries each.
 constexpr size_t Blocks = 3, Entries = 6;
 constexpr size_t EntryAt(size_t i) { return 32 + Blocks * 24 + i * 16; }
