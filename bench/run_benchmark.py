@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Installs and uninstalls one large payload with our installer and with an NSIS installer of the same
-files, under Wine, and prints medians and ratios (ours / NSIS). See bench/README.md.
+"""Installs and uninstalls payloads of several shapes with our installer and with an NSIS installer of the
+same files, under Wine, and prints medians and ratios (ours / NSIS); times the start-up of our installer's
+wizard against a minimal window program. See bench/README.md.
 
-Usage: bench/run_benchmark.py [--runs N] [--seed N] [--size-mib N] [--files N] [--small-mib N]
-                              [--work DIR] [--jobs N] [--profile]
+Usage: bench/run_benchmark.py [--runs N] [--shapes mixed,small,large] [--startup | --no-startup]
+                              [--build DIR [--no-build]] [--work DIR] [--lzma] [--profile] ...
 """
 import argparse
 import io
@@ -12,6 +13,7 @@ import os
 import random
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -72,11 +74,9 @@ def compressible(rng, corpus, size):
 
 def generate_payload(folder, seed, total, files, big):
     """Files in nested folders, one big file, every third file random bytes. Same seed, same bytes."""
-    stamp = folder.parent / (folder.name + ".stamp")
     recipe = json.dumps({"seed": seed, "total": total, "files": files, "big": big, "version": 1})
-    if stamp.is_file() and stamp.read_text() == recipe and folder.is_dir():
+    if fresh(folder, recipe):
         return
-    shutil.rmtree(folder, ignore_errors=True)
     rng = random.Random(seed)
     corpus = text_corpus(rng)
 
@@ -105,11 +105,103 @@ def generate_payload(folder, seed, total, files, big):
         data = rng.randbytes(size) if random_bytes else compressible(rng, corpus, size)
         entries.append((rng.choice(folders) / name, data))
 
+    write_entries(folder, entries)
+    stamp(folder, recipe)
+
+
+def write_entries(folder, entries):
     for path, data in entries:
         target = folder / path
         target.parent.mkdir(parents=True, exist_ok=True)
         target.write_bytes(data)
-    stamp.write_text(recipe)
+
+
+def fresh(folder, recipe):
+    """True when the folder already holds the payload of this recipe; otherwise empties it for a new one."""
+    stamp = folder.parent / (folder.name + ".stamp")
+    if stamp.is_file() and stamp.read_text() == recipe and folder.is_dir():
+        return True
+    shutil.rmtree(folder, ignore_errors=True)
+    stamp.unlink(missing_ok=True)
+    return False
+
+
+def stamp(folder, recipe):
+    (folder.parent / (folder.name + ".stamp")).write_text(recipe)
+
+
+def generate_small_files(folder, seed, files):
+    """Many small files (1-20 KiB) in deep folders (6 to 10 levels), every third one random bytes, the rest
+    text-like. Same seed, same bytes."""
+    recipe = json.dumps({"shape": "small", "seed": seed, "files": files, "version": 1})
+    if fresh(folder, recipe):
+        return
+    rng = random.Random(seed)
+    corpus = text_corpus(rng)
+    names = ["src", "lib", "include", "assets", "locale", "plugins", "themes", "icons", "docs", "data", "modules",
+             "core", "ui", "net", "util", "gen"]
+    children = {Path("."): []}
+    folders = []
+    for _ in range(max(1, files // 16)):  # about 16 files a folder
+        path = Path(".")
+        for _ in range(rng.randint(6, 10)):  # down an existing branch most of the time, else a new one
+            kids = children[path]
+            if kids and rng.random() < 0.75:
+                path = rng.choice(kids)
+            else:
+                path = path / f"{rng.choice(names)}{len(kids)}"
+                kids.append(path)
+                children[path] = []
+        folders.append(path)
+    entries = [(Path(MAIN_EXE), b"MZ" + rng.randbytes(4094))]
+    for i in range(files - 1):
+        size = rng.randint(1024, 20 * 1024)
+        if i % 3 == 0:
+            entries.append((rng.choice(folders) / f"f{i:05d}.{rng.choice(['png', 'bin', 'dat'])}", rng.randbytes(size)))
+        else:
+            entries.append((rng.choice(folders) / f"f{i:05d}.{rng.choice(['txt', 'xml', 'js'])}",
+                            compressible(rng, corpus, size)))
+    write_entries(folder, entries)
+    stamp(folder, recipe)
+
+
+def records(rng, size):
+    """A table of 16-byte records (a running number, a slowly rising time, a category, a small value):
+    binary, and deflate takes it to a fraction."""
+    row = struct.Struct("<IIHHI")
+    out = bytearray(size + row.size)
+    when = 1_700_000_000
+    for i in range(0, size, row.size):
+        when += rng.randrange(4)
+        row.pack_into(out, i, i // row.size, when, rng.randrange(12), rng.randrange(1000), 0)
+    return bytes(out[:size])
+
+
+def generate_large_files(folder, seed, total):
+    """A few large files: text, random bytes, half-and-half blocks, a record table, and random bytes again
+    (together total bytes), and the main program. Same seed, same bytes."""
+    recipe = json.dumps({"shape": "large", "seed": seed, "total": total, "version": 1})
+    if fresh(folder, recipe):
+        return
+    rng = random.Random(seed)
+    corpus = text_corpus(rng)
+
+    def blocks(size):  # 64 KiB blocks, random and text by turns
+        data = bytearray()
+        while len(data) < size:
+            data += rng.randbytes(65536) if len(data) // 65536 % 2 else compressible(rng, corpus, 65536)
+        return bytes(data[:size])
+
+    parts = [("docs/manual/corpus.txt", 0.30, lambda n: compressible(rng, corpus, n)),
+             ("media/intro.video", 0.25, rng.randbytes),
+             ("data/assets.pak", 0.20, blocks),
+             ("data/db/records.dat", 0.15, lambda n: records(rng, n)),
+             ("bin/engine.dll", 0.10, rng.randbytes)]
+    entries = [(Path(MAIN_EXE), b"MZ" + rng.randbytes(4094))]
+    for name, share, make in parts:
+        entries.append((Path(name), make(int(total * share))))
+    write_entries(folder, entries)
+    stamp(folder, recipe)
 
 
 def write_definition(work, payload, name, compression="deflate"):
@@ -145,8 +237,16 @@ def folder_stats(folder):
 # Builds
 
 
-def build_kit(build, jobs):
-    """The stubs and the Linux VelsPack, built (or brought up to date) in the given build folder."""
+def build_kit(build, jobs, as_it_is=False):
+    """The stubs and the Linux VelsPack, built (or brought up to date) in the given build folder; as_it_is
+    takes what the folder holds (someone may be editing the sources the build would pick up)."""
+    if as_it_is:
+        kit = [build / "packer" / "VelsPack", build / "tests" / "fixtures" / "timeout.exe",
+               build / "tests" / "fixtures" / "window_probe.exe"]
+        missing = [str(path) for path in kit if not path.is_file()]
+        if missing:
+            sys.exit("not built: " + ", ".join(missing))
+        return kit[0], kit[1]
     if not (build / "CMakeCache.txt").is_file():
         run(["cmake", "--preset", "windows", "-S", ROOT, "-B", build], stdout=subprocess.DEVNULL)
     run(["cmake", "--build", build, "--parallel", str(jobs), "--target", "VelsInstaller", "VelsUninstaller",
@@ -211,13 +311,14 @@ Section "Uninstall"
   DeleteRegKey HKCU "{key}"
 SectionEnd
 """)
+    # The full report (-V4) names the compressed install data; printing it costs next to nothing beside the
+    # compression, so the one timed run gives both (a second run took as long again: minutes with lzma).
     start = time.monotonic()
-    result = subprocess.run(["makensis", "-V2", str(script)], capture_output=True, text=True)
+    result = subprocess.run(["makensis", "-V4", str(script)], capture_output=True, text=True)
     seconds = time.monotonic() - start
     if result.returncode != 0:
-        sys.exit("makensis failed:\n" + result.stdout + result.stderr)
-    # makensis -V2 prints no sizes; the full report names the compressed install data.
-    report = subprocess.run(["makensis", "-V4", str(script)], capture_output=True, text=True, check=True).stdout
+        sys.exit("makensis failed:\n" + result.stdout[-4000:] + result.stderr)
+    report = result.stdout
     # "Install data: <compressed> / <size> bytes"; solid: "Install data: (<size> bytes)", then the
     # compressed size of the solid block under "Total size:" less the stub's.
     for line in report.splitlines():
@@ -449,15 +550,34 @@ def dll_payload(folder, limit):
     stamp.write_text(recipe)
 
 
+def memory_table(rows):
+    """Peak memory of the installers, one row a payload: (name, (files, bytes), ours product, NSIS product or
+    None)."""
+    log("Peak memory of the installer process during the installation (medians; working set includes mapped "
+        "files):")
+    log(f"{'':<26}{'files':>8}{'MiB':>9}{'ours WS':>10}{'ours priv':>11}{'NSIS priv':>11}   (MiB)")
+    for name, stats, mine, theirs in rows:
+        nsis = f"{median(theirs.peak_private) / MIB:>11.1f}" if theirs else f"{'':>11}"
+        log(f"{name:<26}{stats[0]:>8}{stats[1] / MIB:>9.1f}{median(mine.peak_ws) / MIB:>10.1f}"
+            f"{median(mine.peak_private) / MIB:>11.1f}{nsis}")
+
+
 def lzma_comparison(args, work):
     """Our "lzma" installer against NSIS with SetCompressor /SOLID lzma, on real Windows binaries."""
     payload = work / "payload-dlls"
     dll_payload(payload, args.dll_mib * MIB)
     stats = folder_stats(payload)
-    log(f"  real binaries: {stats[0]} files, {stats[1] / MIB:.1f} MiB")
+    # A smaller set of the same kind of files, for our peak memory against the payload's size.
+    payload_mem = work / "payload-dlls-memory"
+    dll_payload(payload_mem, args.lzma_memory_mib * MIB)
+    stats_mem = folder_stats(payload_mem)
+    log(f"  real binaries: {stats[0]} files, {stats[1] / MIB:.1f} MiB; for the memory comparison "
+        f"{stats_mem[0]} files, {stats_mem[1] / MIB:.1f} MiB")
     log("Building the stubs and VelsPack ...")
-    velspack, timeout_exe = build_kit(Path(args.build).resolve() if args.build else work / "build", args.jobs)
+    velspack, timeout_exe = build_kit(Path(args.build).resolve() if args.build else work / "build", args.jobs,
+                                      args.no_build)
     ours, nsis = work / "VelsInstaller-lzma.exe", work / "nsis-lzma-setup.exe"
+    ours_mem = work / "VelsInstaller-lzma-memory.exe"
     log("Packing: VelsPack (Compression lzma) and makensis (SetCompressor /SOLID lzma) ...")
     pack_seconds, ours_payload = pack_ours(velspack, write_definition(work, payload, "package-dlls", "lzma"), ours)
     nsis_seconds, nsis_payload = build_nsis(work, payload, nsis, "/SOLID lzma")
@@ -466,12 +586,16 @@ def lzma_comparison(args, work):
         f"makensis {nsis_seconds:.1f} s, installer {nsis_size / MIB:.2f} MiB (data {nsis_payload / MIB:.2f} MiB)")
     if args.pack_only:
         return
+    mem_seconds, _ = pack_ours(velspack, write_definition(work, payload_mem, "package-dlls-memory", "lzma"), ours_mem)
+    log(f"  VelsPack {mem_seconds:.1f} s for the {stats_mem[1] / MIB:.1f} MiB memory payload")
     prefix = Prefix(work / "prefix")
     log(f"Making the Wine prefix {prefix.path} ...")
     prefix.setup(timeout_exe)
     try:
         mine = Product(prefix, "ours lzma", ours, ["-silent", "-user"], OURS_FOLDER, APP_NAME, ["-silent"], stats)
         theirs = Product(prefix, "NSIS lzma", nsis, ["/S"], NSIS_FOLDER, NSIS_NAME, ["/S"], stats)
+        mine_mem = Product(prefix, "ours lzma-mem", ours_mem, ["-silent", "-user"], OURS_FOLDER, APP_NAME,
+                           ["-silent"], stats_mem)
         log("Warm-up round (not counted) ...")
         mine.round(timed=False)
         theirs.round(timed=False)
@@ -479,6 +603,7 @@ def lzma_comparison(args, work):
         for i in range(args.runs):
             for product in ((mine, theirs) if i % 2 == 0 else (theirs, mine)):
                 product.round()
+            mine_mem.round()
         mine.clean()
         theirs.clean()
     finally:
@@ -495,6 +620,253 @@ def lzma_comparison(args, work):
         log(f"{name:<38}{a:>12.2f}{b:>12.2f}{a / b:>12.2f}")
     log(f"Goal size <= 1.10 x NSIS lzma: {size_ratio:.2f} {'met' if size_ratio <= 1.1 else 'NOT met'}; "
         f"install <= 0.70 x NSIS lzma: {install_ratio:.2f} {'met' if install_ratio <= 0.7 else 'NOT met'}")
+    log("")
+    memory_table([(f"lzma, {stats[1] / MIB:.0f} MiB of DLLs", stats, mine, theirs),
+                  (f"lzma, {stats_mem[1] / MIB:.0f} MiB of DLLs", stats_mem, mine_mem, None)])
+
+
+# ---------------------------------------------------------------------------------------------------
+# Start-up
+
+
+def build_windows_program(source, output):
+    """A one-file Windows program of bench/, built with mingw-w64 when the source is newer than the program."""
+    if output.is_file() and output.stat().st_mtime >= source.stat().st_mtime:
+        return output
+    run(["x86_64-w64-mingw32-g++", "-O2", "-std=c++20", "-municode", "-mwindows", "-DUNICODE", "-D_UNICODE",
+         source, "-static", "-o", output])
+    return output
+
+
+def user_files(prefix):
+    """The paths under the prefix's users folder (files and folders)."""
+    users = prefix.path / "drive_c" / "users"
+    return {path.relative_to(users) for path in users.rglob("*")}
+
+
+class StartupProbe:
+    """Times start-ups with bench/startup_probe.cpp, run inside the prefix."""
+
+    def __init__(self, prefix, work, still_ms):
+        self.prefix, self.still_ms = prefix, still_ms
+        self.exe = build_windows_program(ROOT / "bench" / "startup_probe.cpp", work / "startup_probe.exe")
+        self.minimal = build_windows_program(ROOT / "bench" / "minimal_window.cpp", work / "minimal_window.exe")
+        self.result = work / "startup-result.txt"
+
+    def measure(self, program, ending, *arguments):
+        """(visible, painted, still) in milliseconds from starting the program."""
+        self.result.unlink(missing_ok=True)
+        self.prefix.wine(self.exe, self.prefix.windows(self.result), 20000, self.still_ms, ending,
+                         self.prefix.windows(program), *arguments)
+        text = self.result.read_text().strip() if self.result.is_file() else "no result"
+        fields = text.split()
+        try:
+            visible, painted, still = (float(f) for f in fields[:3])
+        except ValueError:
+            sys.exit(f"start-up probe on {Path(program).name}: {text}")
+        return visible, painted, still
+
+    def check(self):
+        """The probe must wait for the paint, not only for the window: a window that paints late shows it."""
+        delay = 400
+        visible, painted, _ = self.measure(self.minimal, "close", "--paint-delay", delay)
+        log(f"  probe check: a window that leaves its paint for {delay} ms after its start: visible at "
+            f"{visible:.0f} ms, painted at {painted:.0f} ms")
+        if painted < delay:
+            sys.exit("the start-up probe did not wait for the window to be painted")
+
+
+def startup_comparison(prefix, work, targets, runs, still_ms):
+    """Start-up of our installer(s) (first wizard page, not silent) against a minimal one-window program.
+    targets: (label, installer) pairs; the first is the one the goal is about."""
+    probe = StartupProbe(prefix, work, still_ms)
+    log("Start-up: from starting a program until its first window is painted (bench/startup_probe.cpp)")
+    probe.check()
+    programs = [("minimal window", probe.minimal, "close")] + [(label, exe, "terminate") for label, exe in targets]
+    before = user_files(prefix)
+    key = f"{UNINSTALL_KEY}\\{APP_NAME}"
+    results = {label: [] for label, _, _ in programs}
+
+    def one(label, exe, ending, timed=True):
+        figures = probe.measure(exe, ending)
+        # Our installer is ended on its first page: nothing of it may be left running.
+        for _ in range(100):
+            if not prefix.processes():
+                break
+            time.sleep(0.02)
+        else:
+            sys.exit(f"start-up of {label}: programs left running: {prefix.processes()}")
+        if timed:
+            results[label].append(figures)
+        log(f"  {label:<24} visible {figures[0]:7.0f} ms   painted {figures[1]:7.0f} ms   still {figures[2]:7.0f} ms"
+            + ("" if timed else "   (warm-up)"))
+
+    for label, exe, ending in programs:
+        one(label, exe, ending, timed=False)
+    for i in range(runs):
+        for label, exe, ending in (programs if i % 2 == 0 else programs[::-1]):
+            one(label, exe, ending)
+    if prefix.key_exists(key):
+        sys.exit("start-up: our installer left an uninstall record")
+    left = sorted(user_files(prefix) - before)
+    users = prefix.path / "drive_c" / "users"
+    if any((users / path).is_file() for path in left):
+        sys.exit("start-up: files left behind: " + ", ".join(map(str, left)))
+    if left:
+        log("  left behind (empty folders; our installer makes its work folder when it starts): "
+            + ", ".join(map(str, left)))
+
+    log("")
+    log(f"Start-up, medians of {runs} runs (ms from CreateProcess):")
+    log(f"{'':<24}{'visible':>10}{'painted':>10}{'still':>10}")
+    med = {}
+    for label, _, _ in programs:
+        med[label] = [median([r[k] for r in results[label]]) for k in range(3)]
+        log(f"{label:<24}" + "".join(f"{v:>10.0f}" for v in med[label]))
+    base = med["minimal window"]
+    for label, _ in targets:
+        log(f"{label + ' - minimal':<24}" + "".join(f"{a - b:>10.0f}" for a, b in zip(med[label], base)))
+    log(f"(painted: the window and its visible children had nothing left to paint after a WM_NULL round trip, "
+        f"twice running; still: its pixels then stayed the same for {still_ms} ms)")
+    difference = med[targets[0][0]][1] - base[1]
+    log(f"Goal start-up (painted) at most 300 ms more than the minimal window: {difference:.0f} ms "
+        f"{'met' if difference <= 300 else 'NOT met'}")
+    return med
+
+
+# ---------------------------------------------------------------------------------------------------
+# Deflate against NSIS zlib, payload shapes
+
+
+SHAPES = {
+    "mixed": "1,600 files of all sizes in nested folders and one 24 MiB file",
+    "small": "many small files (1-20 KiB) in deep folders",
+    "large": "a few large files",
+}
+
+
+def deflate_comparison(args, work):
+    shapes = [shape.strip() for shape in args.shapes.split(",") if shape.strip()] if not args.startup else []
+    for shape in shapes:
+        if shape not in SHAPES:
+            sys.exit(f"unknown shape {shape!r} (known: {', '.join(SHAPES)})")
+    startup = args.startup or not args.no_startup
+
+    log(f"Generating payloads in {work} (seed {args.seed}) ...")
+    payloads = {}
+    if "mixed" in shapes:
+        payloads["mixed"] = work / "payload-mixed"
+        generate_payload(payloads["mixed"], args.seed, args.size_mib * MIB, args.files, args.big_mib * MIB)
+    if "small" in shapes:
+        payloads["small"] = work / "payload-many-small"
+        generate_small_files(payloads["small"], args.seed + 2, args.small_files)
+    if "large" in shapes:
+        payloads["large"] = work / "payload-few-large"
+        generate_large_files(payloads["large"], args.seed + 3, args.large_mib * MIB)
+    # The 16 MiB payload: our memory against the mixed payload's size, and the installer the start-up
+    # measurement opens.
+    memory_payload = work / "payload-mixed-16mib"
+    if "mixed" in shapes or startup:
+        generate_payload(memory_payload, args.seed + 1, args.small_mib * MIB, max(40, args.files // 10),
+                         min(args.big_mib, args.small_mib // 2) * MIB)
+    stats = {shape: folder_stats(folder) for shape, folder in payloads.items()}
+    memory_stats = folder_stats(memory_payload) if memory_payload.is_dir() else (0, 0)
+    for shape, (count, size) in stats.items():
+        log(f"  {shape}: {count} files, {size / MIB:.1f} MiB ({SHAPES[shape]})")
+
+    log("Building the stubs and VelsPack ...")
+    velspack, timeout_exe = build_kit(Path(args.build).resolve() if args.build else work / "build", args.jobs,
+                                      args.no_build)
+    log("Packing our installers with VelsPack and the NSIS installers with makensis (zlib) ..." if shapes
+        else "Packing our 16 MiB installer with VelsPack ...")
+    ours_memory = work / "VelsInstaller-mixed-16mib.exe"
+    if "mixed" in shapes or startup:
+        pack_ours(velspack, write_definition(work, memory_payload, "package-mixed-16mib"), ours_memory)
+    packed = {}  # shape -> (ours, NSIS, our compressed payload, NSIS's, VelsPack seconds, makensis seconds)
+    for shape, payload in payloads.items():
+        ours, nsis = work / f"VelsInstaller-{shape}.exe", work / f"nsis-{shape}.exe"
+        definition = write_definition(work, payload, f"package-{shape}")
+        # The mixed payload is packed --pack-runs times, alternating which goes first; the others once.
+        pack_times, makensis_times = [], []
+        for i in range(args.pack_runs if shape == "mixed" else 1):
+            for which in ((0, 1) if i % 2 == 0 else (1, 0)):
+                if which == 0:
+                    seconds, ours_payload = pack_ours(velspack, definition, ours)
+                    pack_times.append(seconds)
+                else:
+                    seconds, nsis_payload = build_nsis(work, payload, nsis)
+                    makensis_times.append(seconds)
+        packed[shape] = (ours, nsis, ours_payload, nsis_payload, median(pack_times), median(makensis_times))
+        log(f"  {shape}: VelsPack {median(pack_times):.2f} s, makensis {median(makensis_times):.2f} s "
+            f"(medians of {len(pack_times)}, {os.cpu_count()} cores); installers {ours.stat().st_size / MIB:.1f} / "
+            f"{nsis.stat().st_size / MIB:.1f} MiB")
+    if args.pack_only:
+        return
+
+    prefix = Prefix(work / "prefix")
+    log(f"Making the Wine prefix {prefix.path} ...")
+    prefix.setup(timeout_exe)
+    products = {}
+    try:
+        if args.profile:
+            profile(prefix, work)
+        mine_memory = Product(prefix, "ours 16MiB", ours_memory, ["-silent", "-user"], OURS_FOLDER, APP_NAME,
+                              ["-silent"], memory_stats)
+        for shape in shapes:
+            ours, nsis = packed[shape][:2]
+            mine = Product(prefix, f"ours {shape}", ours, ["-silent", "-user"], OURS_FOLDER, APP_NAME, ["-silent"],
+                           stats[shape])
+            theirs = Product(prefix, f"NSIS {shape}", nsis, ["/S"], NSIS_FOLDER, NSIS_NAME, ["/S"], stats[shape])
+            products[shape] = (mine, theirs)
+            log(f"Shape {shape}: warm-up round (not counted) ...")
+            mine.round(timed=False)
+            theirs.round(timed=False)
+            log(f"Shape {shape}: {args.runs} rounds, alternating which installer goes first:")
+            for i in range(args.runs):
+                for product in ((mine, theirs) if i % 2 == 0 else (theirs, mine)):
+                    product.round()
+                if shape == "mixed":
+                    mine_memory.round()
+            mine.clean()
+            theirs.clean()
+        if startup:
+            log("")
+            # Named by the installer's size: does the start-up depend on it?
+            targets = [(f"ours {ours_memory.stat().st_size / MIB:.0f} MiB", ours_memory)]
+            if "large" in packed:
+                targets.append((f"ours {packed['large'][0].stat().st_size / MIB:.0f} MiB", packed["large"][0]))
+            startup_comparison(prefix, work, targets, args.runs, args.still_ms)
+    finally:
+        prefix.close()
+    if not shapes:
+        return
+
+    log("")
+    log(f"Deflate (ours) against NSIS zlib, medians of {args.runs} runs; goals: install <= 0.50 x NSIS, "
+        f"uninstall <= 0.60 x NSIS")
+    log(f"{'':<10}{'files':>7}{'MiB':>7}{'install s':>11}{'NSIS s':>8}{'ratio':>7}{'':>9}"
+        f"{'uninst s':>10}{'NSIS s':>8}{'ratio':>7}")
+    for shape in shapes:
+        mine, theirs = products[shape]
+        install = (median(mine.install_times), median(theirs.install_times))
+        uninstall = (median(mine.uninstall_times), median(theirs.uninstall_times))
+        ri, ru = install[0] / install[1], uninstall[0] / uninstall[1]
+        log(f"{shape:<10}{stats[shape][0]:>7}{stats[shape][1] / MIB:>7.1f}{install[0]:>11.2f}{install[1]:>8.2f}"
+            f"{ri:>7.2f}{'met' if ri <= 0.5 else 'NOT met':>9}{uninstall[0]:>10.2f}{uninstall[1]:>8.2f}{ru:>7.2f}"
+            f"  {'met' if ru <= 0.6 else 'NOT met'}")
+    log("")
+    log(f"{'':<10}{'ours MiB':>10}{'NSIS MiB':>10}{'beyond payload KiB':>20}{'':>10}{'packing s':>11}{'':>10}")
+    log(f"{'':<10}{'compressed':>10}{'data':>10}{'ours':>10}{'NSIS':>10}{'VelsPack':>11}{'makensis':>10}")
+    for shape in shapes:
+        ours, nsis, ours_payload, nsis_payload, pack_s, makensis_s = packed[shape]
+        log(f"{shape:<10}{ours_payload / MIB:>10.1f}{nsis_payload / MIB:>10.1f}"
+            f"{(ours.stat().st_size - ours_payload) / 1024:>10.0f}{(nsis.stat().st_size - nsis_payload) / 1024:>10.0f}"
+            f"{pack_s:>11.2f}{makensis_s:>10.2f}")
+    log("")
+    rows = [(f"deflate, {shape}", stats[shape], *products[shape]) for shape in shapes]
+    if "mixed" in shapes:
+        rows.append(("deflate, mixed 16 MiB", memory_stats, mine_memory, None))
+    memory_table(rows)
 
 
 def median(values):
@@ -504,22 +876,37 @@ def median(values):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5, help="timed runs of each installer (default 5)")
-    parser.add_argument("--seed", type=int, default=8, help="seed of the generated payload")
-    parser.add_argument("--size-mib", type=int, default=130, help="payload size in MiB (default 130)")
-    parser.add_argument("--files", type=int, default=1600, help="number of payload files (default 1600)")
-    parser.add_argument("--big-mib", type=int, default=24, help="size of the one big file in MiB (default 24)")
+    parser.add_argument("--shapes", default="mixed,small,large",
+                        help="payload shapes of the deflate comparison, of " + ", ".join(SHAPES) + " (default all)")
+    parser.add_argument("--seed", type=int, default=8, help="seed of the generated payloads")
+    parser.add_argument("--size-mib", type=int, default=130, help="mixed payload size in MiB (default 130)")
+    parser.add_argument("--files", type=int, default=1600, help="number of mixed payload files (default 1600)")
+    parser.add_argument("--big-mib", type=int, default=24, help="size of the mixed payload's big file (default 24)")
     parser.add_argument("--small-mib", type=int, default=16,
-                        help="size of the second, smaller payload for the memory comparison (default 16)")
+                        help="size of the second mixed payload for the memory comparison and the start-up "
+                             "(default 16)")
+    parser.add_argument("--small-files", type=int, default=10000,
+                        help="number of files of the small-files shape (default 10000)")
+    parser.add_argument("--large-mib", type=int, default=160, help="size of the large-files shape (default 160)")
+    parser.add_argument("--startup", action="store_true",
+                        help="only measure the start-up of our installer against a minimal window program")
+    parser.add_argument("--no-startup", action="store_true", help="leave the start-up measurement out")
+    parser.add_argument("--still-ms", type=int, default=300,
+                        help="how long a window's pixels must stay the same to count as still (default 300)")
     parser.add_argument("--work", default=str(ROOT / "build-bench"), help="work folder (default build-bench/)")
     parser.add_argument("--build", help="a build folder of the project to use (default: <work>/build, made here)")
+    parser.add_argument("--no-build", action="store_true",
+                        help="use the build folder as it is, without bringing it up to date")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2, help="build jobs")
     parser.add_argument("--pack-runs", type=int, default=3,
-                        help="times each installer of the large payload is packed, VelsPack and makensis (default 3)")
+                        help="times each installer of the mixed payload is packed, VelsPack and makensis (default 3)")
     parser.add_argument("--pack-only", action="store_true", help="only compare packing, no installation runs")
     parser.add_argument("--lzma", action="store_true",
                         help="compare our \"lzma\" installer with NSIS's SetCompressor /SOLID lzma on real Windows "
                              "binaries (Wine's DLLs) instead")
     parser.add_argument("--dll-mib", type=int, default=160, help="size of the real-binaries payload (default 160)")
+    parser.add_argument("--lzma-memory-mib", type=int, default=40,
+                        help="size of the second real-binaries payload, for our peak memory (default 40)")
     parser.add_argument("--profile", action="store_true",
                         help="also time the export and extraction steps one by one (bench/profile_extract.cpp)")
     args = parser.parse_args()
@@ -529,91 +916,8 @@ def main():
     ensure_nsis()
     if args.lzma:
         lzma_comparison(args, work)
-        return
-
-    log(f"Generating payloads in {work} (seed {args.seed}) ...")
-    large = work / "payload-large"
-    small = work / "payload-small"
-    generate_payload(large, args.seed, args.size_mib * MIB, args.files, args.big_mib * MIB)
-    generate_payload(small, args.seed + 1, args.small_mib * MIB, max(40, args.files // 10),
-                     min(args.big_mib, args.small_mib // 2) * MIB)
-    large_stats, small_stats = folder_stats(large), folder_stats(small)
-    log(f"  large: {large_stats[0]} files, {large_stats[1] / MIB:.1f} MiB; "
-        f"small: {small_stats[0]} files, {small_stats[1] / MIB:.1f} MiB")
-
-    log("Building the stubs and VelsPack ...")
-    velspack, timeout_exe = build_kit(Path(args.build).resolve() if args.build else work / "build", args.jobs)
-    log("Packing our installers with VelsPack and the NSIS installer with makensis (zlib), side by side ...")
-    ours_small = work / "VelsInstaller-small.exe"
-    _, small_payload = pack_ours(velspack, write_definition(work, small, "package-small"), ours_small)
-    ours = work / "VelsInstaller-large.exe"
-    nsis = work / "nsis-setup.exe"
-    large_definition = write_definition(work, large, "package-large")
-    pack_times, makensis_times = [], []
-    for i in range(args.pack_runs):
-        for which in ((0, 1) if i % 2 == 0 else (1, 0)):
-            if which == 0:
-                seconds, ours_payload = pack_ours(velspack, large_definition, ours)
-                pack_times.append(seconds)
-            else:
-                seconds, nsis_payload = build_nsis(work, large, nsis)
-                makensis_times.append(seconds)
-    pack_ratio = median(pack_times) / median(makensis_times)
-    log(f"  packing {large_stats[1] / MIB:.1f} MiB: VelsPack {median(pack_times):.2f} s, makensis "
-        f"{median(makensis_times):.2f} s, ratio {pack_ratio:.2f} (medians of {args.pack_runs}, "
-        f"{os.cpu_count()} cores); sizes {ours.stat().st_size / MIB:.1f} / {nsis.stat().st_size / MIB:.1f} MiB")
-    if args.pack_only:
-        return
-
-    prefix = Prefix(work / "prefix")
-    log(f"Making the Wine prefix {prefix.path} ...")
-    prefix.setup(timeout_exe)
-    try:
-        if args.profile:
-            profile(prefix, work)
-        mine = Product(prefix, "ours", ours, ["-silent", "-user"], OURS_FOLDER, APP_NAME, ["-silent"], large_stats)
-        theirs = Product(prefix, "NSIS", nsis, ["/S"], NSIS_FOLDER, NSIS_NAME, ["/S"], large_stats)
-        mine_small = Product(prefix, "ours-small", ours_small, ["-silent", "-user"], OURS_FOLDER, APP_NAME,
-                             ["-silent"], small_stats)
-        log("Warm-up round (not counted) ...")
-        mine.round(timed=False)
-        theirs.round(timed=False)
-        log(f"{args.runs} rounds, alternating which installer goes first:")
-        for i in range(args.runs):
-            for product in ((mine, theirs) if i % 2 == 0 else (theirs, mine)):
-                product.round()
-            mine_small.round()
-        mine.clean()
-        theirs.clean()
-    finally:
-        prefix.close()
-
-    ours_size, nsis_size = ours.stat().st_size, nsis.stat().st_size
-    rows = [
-        ("install time (s)", median(mine.install_times), median(theirs.install_times)),
-        ("uninstall time (s)", median(mine.uninstall_times), median(theirs.uninstall_times)),
-        ("installer size beyond payload (KiB)", (ours_size - ours_payload) / 1024, (nsis_size - nsis_payload) / 1024),
-    ]
-    log("")
-    log(f"Payload: {large_stats[0]} files, {large_stats[1] / MIB:.1f} MiB "
-        f"(compressed: ours {ours_payload / MIB:.1f} MiB, NSIS {nsis_payload / MIB:.1f} MiB); "
-        f"medians of {args.runs} runs")
-    log(f"{'':<38}{'ours':>12}{'NSIS':>12}{'ours/NSIS':>12}")
-    for name, a, b in rows:
-        log(f"{name:<38}{a:>12.2f}{b:>12.2f}{a / b:>12.2f}")
-    log("")
-    log("Our peak memory during the installation (medians):")
-    log(f"{'':<38}{'large':>12}{'small':>12}{'large/small':>12}")
-    for name, a, b in [("peak working set (MiB)", median(mine.peak_ws), median(mine_small.peak_ws)),
-                       ("peak private memory (MiB)", median(mine.peak_private), median(mine_small.peak_private))]:
-        log(f"{name:<38}{a / MIB:>12.1f}{b / MIB:>12.1f}{a / b:>12.2f}")
-    log(f"(small payload: {small_stats[0]} files, {small_stats[1] / MIB:.1f} MiB)")
-    log(f"{'packing time (s)':<38}{median(pack_times):>12.2f}{median(makensis_times):>12.2f}{pack_ratio:>12.2f}")
-    log("")
-    install_ratio = median(mine.install_times) / median(theirs.install_times)
-    uninstall_ratio = median(mine.uninstall_times) / median(theirs.uninstall_times)
-    log(f"Goal install <= 0.80 x NSIS: {install_ratio:.2f} {'met' if install_ratio <= 0.8 else 'NOT met'}; "
-        f"uninstall <= 1.00 x NSIS: {uninstall_ratio:.2f} {'met' if uninstall_ratio <= 1.0 else 'NOT met'}")
+    else:
+        deflate_comparison(args, work)
 
 
 if __name__ == "__main__":
