@@ -154,7 +154,7 @@ struct LzmaDecoder::State {
 };
 
 LzmaDecoder::LzmaDecoder(const LzmaProperties& properties, const uint8_t* input, size_t inputSize,
-                         uint64_t outputSize, bool requireEndMarker)
+                         uint64_t outputSize, bool requireEndMarker, std::span<const uint8_t> preset)
     : FState(std::make_unique<State>()), FOutputSize(outputSize), FRequireMarker(requireEndMarker) {
     State& s = *FState;
     if (properties.Lc > 8 || properties.Lp > 4 || properties.Pb > 4)
@@ -169,9 +169,15 @@ LzmaDecoder::LzmaDecoder(const LzmaProperties& properties, const uint8_t* input,
     s.In = s.InStart = input;
     s.InEnd = input + inputSize;
     s.Reset();
-    // The window: distances reach at most the dictionary back, and never before the first byte.
-    FWindowSize = static_cast<size_t>(std::max<uint64_t>(std::min<uint64_t>(s.Dictionary, outputSize), 1));
+    // The window: distances reach at most the dictionary back, and never before the first byte (of the
+    // preset, when there is one: its last bytes are in the window before the first decoded one).
+    const uint64_t reach = outputSize > UINT64_MAX - preset.size() ? UINT64_MAX : outputSize + preset.size();
+    FWindowSize = static_cast<size_t>(std::max<uint64_t>(std::min<uint64_t>(s.Dictionary, reach), 1));
     FWindow.reset(new uint8_t[FWindowSize]);
+    FHistory = std::min(preset.size(), FWindowSize);
+    if (FHistory > 0) std::memcpy(FWindow.get(), preset.data() + preset.size() - FHistory, FHistory);
+    FPos = FHistory;
+    FBase = preset.size();
     if (inputSize < 5 || input[0] != 0) Damaged(L"does not start like an LZMA stream");
     s.In = input + 1;
     for (int i = 0; i < 4; ++i) s.Code = (s.Code << 8) | *s.In++;
@@ -229,13 +235,13 @@ void LzmaDecoder::Step() {
                 return;
             }
         }
-        const unsigned posState = static_cast<unsigned>(FTotal) & pbMask;
+        const unsigned posState = static_cast<unsigned>(FBase + FTotal) & pbMask;
         unsigned& st = s.St;
         if (!s.Bit(s.IsMatch[st][posState])) {
             if (known && FTotal == FOutputSize) Damaged(L"holds more bytes than declared");
-            const unsigned previous = FTotal > 0 ? byteBack(1) : 0;
-            uint16_t* probs = s.Literal.data() +
-                              0x300 * (((static_cast<uint32_t>(FTotal) & lpMask) << s.Lc) + (previous >> (8 - s.Lc)));
+            const unsigned previous = FTotal + FHistory > 0 ? byteBack(1) : 0;
+            uint16_t* probs = s.Literal.data() + 0x300 * (((static_cast<uint32_t>(FBase + FTotal) & lpMask) << s.Lc) +
+                                                          (previous >> (8 - s.Lc)));
             unsigned symbol = 1;
             if (st >= 7) {
                 unsigned match = byteBack(s.Rep[0] + 1);
@@ -269,7 +275,7 @@ void LzmaDecoder::Step() {
             s.Rep[1] = s.Rep[0];
             s.Rep[0] = distance;
         } else {
-            if (FTotal == 0) Damaged(L"is damaged (a repeat before any byte)");
+            if (FTotal + FHistory == 0) Damaged(L"is damaged (a repeat before any byte)");
             if (!s.Bit(s.IsRepG0[st])) {
                 if (!s.Bit(s.IsRep0Long[st][posState])) {
                     if (known && FTotal == FOutputSize) Damaged(L"holds more bytes than declared");
@@ -299,7 +305,7 @@ void LzmaDecoder::Step() {
             st = st < 7 ? 8 : 11;
         }
         // Rep[0] is the distance minus one: it must reach a byte already written, within the dictionary.
-        if (s.Rep[0] >= s.Dictionary || s.Rep[0] >= FTotal) Damaged(L"is damaged (a distance reaches too far back)");
+        if (s.Rep[0] >= s.Dictionary || s.Rep[0] >= FTotal + FHistory) Damaged(L"is damaged (a distance reaches too far back)");
         length += MatchMinLen;
         if (known && length > FOutputSize - FTotal) Damaged(L"holds more bytes than declared");
         s.Pending = length;

@@ -35,9 +35,10 @@ public:
     static constexpr size_t AloneHeaderSize = 13;
 
     // Input must outlive the decoder. With a known OutputSize the end marker is accepted after exactly that
-    // many bytes, and required when RequireEndMarker is set; with UnknownSize it ends the stream.
+    // many bytes, and required when RequireEndMarker is set; with UnknownSize it ends the stream. A preset
+    // is the history the stream was coded against (copied; its last dictionary-size bytes are kept).
     LzmaDecoder(const LzmaProperties& properties, const uint8_t* input, size_t inputSize, uint64_t outputSize,
-                bool requireEndMarker);
+                bool requireEndMarker, std::span<const uint8_t> preset = {});
     ~LzmaDecoder();
     LzmaDecoder(const LzmaDecoder&) = delete;
     LzmaDecoder& operator=(const LzmaDecoder&) = delete;
@@ -58,6 +59,8 @@ private:
     std::unique_ptr<uint8_t[]> FWindow;
     size_t FWindowSize = 0, FPos = 0;  // FPos: where the next byte goes
     uint64_t FTotal = 0, FOutputSize;
+    size_t FHistory = 0;  // preset bytes in the window before the first decoded one
+    uint64_t FBase = 0;   // the preset's size: positions (for the coding contexts) count from its start
     bool FRequireMarker, FFinished = false;
 };
 

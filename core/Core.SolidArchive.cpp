@@ -76,8 +76,10 @@ void SolidReader::Parse() {
     const uint8_t* h = FData;
     if (U32(h + 28) != Crc(0, h, 28)) Fail(L"the header is damaged (CRC-32 mismatch)");
     if (U16(h + 4) != Version) Fail(L"format version " + std::to_wstring(U16(h + 4)) + L" is not supported");
-    if (!LzmaProperties::FromByte(h[6], FProperties) || h[7] != 0)
+    if (!LzmaProperties::FromByte(h[6], FProperties))
         Fail(L"the LZMA properties (" + std::to_wstring(h[6]) + L") are out of range");
+    if ((h[7] & ~FlagsKnown) != 0) Fail(L"the archive flags (" + std::to_wstring(h[7]) + L") are not supported");
+    FNeedsPreset = (h[7] & FlagPreset) != 0;
     FProperties.DictionarySize = U32(h + 8);
     if (FProperties.DictionarySize < MinDictionary || FProperties.DictionarySize > MaxDictionary)
         Fail(L"the dictionary size " + std::to_wstring(FProperties.DictionarySize) + L" is out of range (" +
@@ -171,8 +173,10 @@ void SolidReader::DecodeBlock(size_t index, Sink& sink, size_t stopAfter) const 
     try {
         std::optional<LzmaDecoder> stream;
         try {
+            if (FNeedsPreset && FPreset.empty())
+                Fail(L"the archive is coded against the program that carries it, which is not given");
             stream.emplace(FProperties, FData + block.Offset, static_cast<size_t>(block.PackedSize), block.UnpackedSize,
-                           true);
+                           true, FNeedsPreset ? FPreset : std::span<const uint8_t>());
         } catch (const ELzmaError& e) {
             Fail(where() + L" is damaged: " + e.Message());
         }

@@ -8,7 +8,7 @@
 //
 //   Header, 32 bytes:
 //     0 u32 signature "VLZA"   4 u16 format version (1)   6 u8 LZMA properties ((pb * 5 + lp) * 9 + lc)
-//     7 u8 zero   8 u32 dictionary size (MinDictionary to MaxDictionary)   12 u32 block count
+//     7 u8 flags (bit 0: preset, see below; the others zero)   8 u32 dictionary size (MinDictionary to MaxDictionary)   12 u32 block count
 //     16 u32 entry count   20 u32 catalogue size   24 u32 CRC-32 of the catalogue
 //     28 u32 CRC-32 of header bytes 0 to 27
 //   Catalogue, right after the header:
@@ -19,6 +19,9 @@
 //   Blocks, right after the catalogue, one after another to the archive's end: block k holds the next
 //   entry-count entries, their data concatenated (its unpacked size is the sum of their sizes) as one raw
 //   LZMA stream with the properties and dictionary size of the header, ended by the end marker.
+//   With the preset flag every block's stream is coded against a history given from outside (LzmaDecoder's
+//   preset): the installer's uninstaller is coded against the installer's own code and data, most of which
+//   the two programs share. Payload archives have no preset.
 //
 // Checked before anything is written: the header and catalogue CRCs, the properties, the dictionary
 // size, that the blocks hold every entry once and fill the archive exactly, every name (IsSafeEntryName,
@@ -45,6 +48,7 @@ inline constexpr size_t HeaderSize = 32;
 inline constexpr size_t BlockRecordSize = 24;
 inline constexpr size_t EntryRecordSize = 16;
 inline constexpr uint16_t FlagFolder = 0x0001;
+inline constexpr uint8_t FlagPreset = 0x01, FlagsKnown = FlagPreset;
 // The window each decoding thread holds: 4 KiB is LZMA's own floor, 64 MiB four times what VelsPack uses.
 inline constexpr uint32_t MinDictionary = 1u << 12;
 inline constexpr uint32_t MaxDictionary = 1u << 26;
@@ -85,6 +89,10 @@ public:
     const std::vector<SolidEntry>& Entries() const { return FEntries; }
     const std::vector<SolidBlock>& Blocks() const { return FBlocks; }
     const LzmaProperties& Properties() const { return FProperties; }
+    // True when the blocks are coded against a preset history, which UsePreset must give before decoding.
+    bool NeedsPreset() const { return FNeedsPreset; }
+    // The history; must outlive the reader.
+    void UsePreset(std::span<const uint8_t> preset) { FPreset = preset; }
 
     // Decodes the block holding the entry up to it and returns its bytes, size and CRC-32 checked.
     std::string Read(size_t index) const;
@@ -112,6 +120,8 @@ private:
     std::vector<SolidEntry> FEntries;
     std::vector<SolidBlock> FBlocks;
     std::vector<size_t> FBlockOf;  // entry -> block
+    bool FNeedsPreset = false;
+    std::span<const uint8_t> FPreset;
 };
 
 }  // namespace Core

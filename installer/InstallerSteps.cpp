@@ -4,10 +4,12 @@
 #include "Core.Resources.h"
 #include "Core.Strings.h"
 #include "Core.PayloadArchive.h"
+#include "Core.SolidArchive.h"
 #include "InstallerConfig.h"
 #include "InstallerStartup.h"
 #include "InstallerTransaction.h"
 #include "PackageValues.h"
+#include "ProgramImage.h"
 #include "RunLog.h"
 #include "Vel.Files.h"
 #include "Vel.PrivateFolders.h"
@@ -153,13 +155,20 @@ void Extract() {
     });
 }
 
-// The uninstaller travels compressed, as the one entry of an archive; it is expanded, CRC-32 checked, into Folder.
+// The uninstaller travels compressed, as the one entry of a solid archive coded against this program's own
+// code and data (read back from its file: VelsPack left them as the stub had them); it is expanded, CRC-32
+// checked, into Folder.
 void WriteUninstaller(const std::wstring& folder) {
     const std::string_view bytes = Core::ResourceBytes(L"uninstall");
-    const Core::PayloadArchive archive = Core::PayloadArchive::FromMemory(bytes.data(), bytes.size());
-    const std::vector<Core::PayloadItem> items = archive.Items();
-    if (items.size() != 1 || items[0].Name != Core::FromUtf8(Package::UninstallerEntryName))
+    Core::SolidReader archive = Core::SolidReader::FromMemory(bytes.data(), bytes.size());
+    if (archive.Entries().size() != 1 || archive.Entries()[0].Name != Core::FromUtf8(Package::UninstallerEntryName))
         throw Core::Exception(L"the uninstaller in this installer is damaged");
+    const Core::Extraction::MappedFile self = Core::Extraction::MappedFile::FromPath(Core::ModuleFileName());
+    const std::optional<ProgramImage::Range> shared = ProgramImage::SectionsBeforeResources(self.Data, self.Size);
+    if (archive.NeedsPreset()) {
+        if (!shared) throw Core::Exception(L"the installer's program file is damaged: " + Core::ModuleFileName());
+        archive.UsePreset({self.Data + shared->Offset, shared->Size});
+    }
     archive.ExtractAll(folder);
 }
 

@@ -237,8 +237,9 @@ private:
 
 class Encoder {
 public:
-    Encoder(const uint8_t* data, size_t size, const LzmaOptions& options, std::string& out)
-        : FData(data), FSize(size), FOptions(options), FRc(out), FFinder(data, size, options),
+    // Data[0, Start) is the dictionary the stream starts with; Data[Start, Size) is coded.
+    Encoder(const uint8_t* data, size_t size, size_t start, const LzmaOptions& options, std::string& out)
+        : FData(data), FSize(size), FStart(start), FOptions(options), FRc(out), FFinder(data, size, options),
           FLiteral(size_t{0x300} << (options.Lc + options.Lp), ProbInit) {
         std::fill(&FIsMatch[0][0], &FIsMatch[0][0] + States * PosStatesMax, ProbInit);
         std::fill(&FIsRep0Long[0][0], &FIsRep0Long[0][0] + States * PosStatesMax, ProbInit);
@@ -265,7 +266,7 @@ public:
         std::vector<Node> opt(Window + MatchMaxLen + 2);
         std::vector<Match> matches;
         std::vector<Node> path;
-        size_t pos = 0;
+        size_t pos = FStart;
         while (pos < FSize) {
             // Cheapest ways to each position from Pos, with the model's prices as they are now.
             const size_t room = std::min<size_t>(FSize - pos, Window + MatchMaxLen);
@@ -563,7 +564,7 @@ private:
     }
 
     const uint8_t* FData;
-    size_t FSize;
+    size_t FSize, FStart;
     LzmaOptions FOptions;
     RangeEncoder FRc;
     MatchFinder FFinder;
@@ -578,14 +579,14 @@ private:
 
 }  // namespace
 
-std::string LzmaEncode(const uint8_t* data, size_t size, const LzmaOptions& options) {
+std::string LzmaEncode(const uint8_t* data, size_t size, const LzmaOptions& options, size_t presetSize) {
     if (options.Lc > 8 || options.Lp > 4 || options.Pb > 4 || options.DictionarySize < 4096 ||
         (options.DictionarySize & (options.DictionarySize - 1)) != 0 || options.NiceLength < 8 ||
-        options.NiceLength > MatchMaxLen || size > 0xFFFFFFF0u)
+        options.NiceLength > MatchMaxLen || size > 0xFFFFFFF0u || presetSize > size)
         throw std::invalid_argument("LzmaEncode: options out of range");
     std::string out;
-    out.reserve(size / 3 + 64);
-    Encoder(data, size, options, out).Run();
+    out.reserve((size - presetSize) / 3 + 64);
+    Encoder(data, size, presetSize, options, out).Run();
     return out;
 }
 

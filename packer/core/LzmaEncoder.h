@@ -18,8 +18,10 @@ struct LzmaOptions {
     uint8_t PropertiesByte() const { return static_cast<uint8_t>((Pb * 5 + Lp) * 9 + Lc); }
 };
 
-// The raw stream (range coder bytes), ended by the end marker.
-std::string LzmaEncode(const uint8_t* data, size_t size, const LzmaOptions& options = {});
+// The raw stream (range coder bytes), ended by the end marker. With a preset, Data[0, PresetSize) is not
+// coded: it is the history the stream starts with (matches may reach into it; positions count from the
+// start of Data), and the decoder must be given the same bytes (Core::LzmaDecoder's preset).
+std::string LzmaEncode(const uint8_t* data, size_t size, const LzmaOptions& options = {}, size_t presetSize = 0);
 
 // A ".lzma" file: the 13-byte header (properties, dictionary size, the size) and the raw stream.
 std::string LzmaEncodeAlone(const uint8_t* data, size_t size, const LzmaOptions& options = {});

@@ -1,4 +1,5 @@
 #include "Packer.h"
+#include "ProgramImage.h"
 #include "IconFile.h"
 #include "LanguagePacks.h"
 #include "Payload.h"
@@ -182,8 +183,15 @@ PackResult Pack(const PackOptions& options) {
     fs::path uninstallerArchivePath = result.Output;
     uninstallerArchivePath += ".uninstall";
     OutputFile uninstallerArchive(uninstallerArchivePath);
+    // It is coded against the installer stub's code and data, which the installer carries unchanged and
+    // reads back from its own file: the two programs share most of their code.
+    const std::string& stubBytes = installer.Image.Bytes();
+    const auto shared =
+        ProgramImage::SectionsBeforeResources(reinterpret_cast<const uint8_t*>(stubBytes.data()), stubBytes.size());
+    if (!shared) throw PackError(Exit::Stub, std::string(InstallerStubName) + " has no sections before its resources");
     SolidOptions uninstallerSolid;
     uninstallerSolid.Threads = options.Threads;
+    uninstallerSolid.Preset = std::string_view(stubBytes).substr(shared->Offset, shared->Size);
     const ZipStats uninstallerStats = WriteSolid(
         {ZipSource::InMemory(Package::UninstallerEntryName, packedUninstaller.Bytes)}, uninstallerArchive, uninstallerSolid);
     uninstallerArchive.Flush();

@@ -60,6 +60,8 @@ public:
 
     // The program with the current resources, checksum included.
     void Write(ByteSink& sink) const;
+    // The program as it was read.
+    const std::string& Bytes() const { return FBytes; }
 
 private:
     struct Section {

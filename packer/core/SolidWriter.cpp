@@ -16,6 +16,7 @@ constexpr char Signature[4] = {'V', 'L', 'Z', 'A'};
 constexpr uint16_t Version = 1;
 constexpr size_t HeaderSize = 32, BlockRecordSize = 24, EntryRecordSize = 16;
 constexpr uint16_t FlagFolder = 0x0001;
+constexpr uint8_t FlagPreset = 0x01;
 
 struct Block {
     size_t First = 0, Count = 0;
@@ -30,9 +31,11 @@ struct Result {
 };
 
 // Reads a block's files into one buffer and encodes it.
-void EncodeBlock(const std::vector<ZipSource>& entries, const Block& block, const LzmaOptions& lzma, Result& result) {
+void EncodeBlock(const std::vector<ZipSource>& entries, const Block& block, const SolidOptions& options,
+                 Result& result) {
     std::string data;
-    data.reserve(static_cast<size_t>(block.Unpacked));
+    data.reserve(options.Preset.size() + static_cast<size_t>(block.Unpacked));
+    data += options.Preset;
     for (size_t i = block.First; i < block.First + block.Count; ++i) {
         const ZipSource& source = entries[i];
         const size_t at = data.size();
@@ -46,7 +49,8 @@ void EncodeBlock(const std::vector<ZipSource>& entries, const Block& block, cons
         }
         result.Crcs.push_back(Crc(0, data.data() + at, data.size() - at));
     }
-    result.Packed = LzmaEncode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), lzma);
+    result.Packed = LzmaEncode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), options.Lzma,
+                               options.Preset.size());
 }
 
 }  // namespace
@@ -112,7 +116,7 @@ ZipStats WriteSolid(const std::vector<ZipSource>& entries, OutputFile& out, cons
                 }
                 Result result;
                 try {
-                    EncodeBlock(entries, blocks[index], options.Lzma, result);
+                    EncodeBlock(entries, blocks[index], options, result);
                 } catch (const PackError& e) {
                     result.Failure = e;
                 } catch (const std::bad_alloc&) {
@@ -180,7 +184,7 @@ ZipStats WriteSolid(const std::vector<ZipSource>& entries, OutputFile& out, cons
     std::string header(Signature, sizeof Signature);
     Put16(header, Version);
     header.push_back(static_cast<char>(options.Lzma.PropertiesByte()));
-    header.push_back('\0');
+    header.push_back(static_cast<char>(options.Preset.empty() ? 0 : FlagPreset));
     Put32(header, options.Lzma.DictionarySize);
     Put32(header, static_cast<uint32_t>(blocks.size()));
     Put32(header, static_cast<uint32_t>(entries.size()));

@@ -17,6 +17,9 @@ struct SolidOptions {
     // empty dictionary, which costs: on 160 MiB of DLLs two blocks were 4 % larger than one stream, three
     // 6 %, 24 MiB blocks 16 %.
     uint64_t MaxBlockSize = 96u << 20;
+    // When not empty, every block is coded against these bytes (flagged in the header; the reader must be
+    // given the same bytes). Must outlive the call.
+    std::string_view Preset;
     unsigned Threads = 0;            // 0: one per core
     uint64_t MaxArchiveSize = 0x7FFF0000;
 };

@@ -9,6 +9,7 @@ import zipfile
 from pathlib import Path
 
 from harness import APP_NAME, BUILD, FILE_LOCKER, INSTALLER, UNINSTALLER, USER_RECORD, WineTestCase
+from solid import solid_archive
 
 USER_FOLDER = r"%LOCALAPPDATA%\Veltrin Software\Fennik Grabber"
 DATA_FOLDER = r"%APPDATA%\Veltrin Software\Fennik Grabber"
@@ -101,14 +102,16 @@ class DamagedInstallers(WineTestCase):
 
     def test_a_damaged_uninstaller_fails_and_puts_nothing_in_place(self):
         program = b"MZ" + bytes(range(256)) * 40
-        bad_crc = bytearray(zip_bytes([("Uninstall.exe", program)]))
-        bad_crc[14] ^= 0xFF
-        bad_crc[bad_crc.rfind(b"PK\x01\x02") + 16] ^= 0xFF
+
+        def flip_crc(header, blocks, records):
+            records[0]["crc"] ^= 1
+
         cases = {
-            "uninstaller-bad-crc": bytes(bad_crc),
+            "uninstaller-bad-crc": solid_archive([("Uninstall.exe", program)], [1], change=flip_crc),
             "uninstaller-not-an-archive": program,
-            "uninstaller-other-entries": zip_bytes([("Uninstall.exe", program), ("extra.exe", program)]),
-            "uninstaller-other-name": zip_bytes([("Setup.exe", program)]),
+            "uninstaller-a-zip-archive": zip_bytes([("Uninstall.exe", program)]),
+            "uninstaller-other-entries": solid_archive([("Uninstall.exe", program), ("extra.exe", program)], [2]),
+            "uninstaller-other-name": solid_archive([("Setup.exe", program)], [1]),
         }
         for name, data in cases.items():
             with self.subTest(uninstaller=name):

@@ -239,6 +239,84 @@ std::string AddToBlockAndEntry(std::string b, size_t block, size_t entry, int de
     return Fixed(b);
 }
 
+// The installer's uninstaller is coded against the installer's own code: a preset history. The data
+// comes back only with the very same preset; much of it is then coded as matches into the preset.
+TEST(SolidArchive, ABlockCodedAgainstAPresetNeedsTheSamePreset) {
+    const std::string preset = Mixed(60000, 30) + Random(20000, 31);
+    // Mostly the preset again, changed here and there, as one program's code is much like the other's.
+    std::string data = preset.substr(5000, 50000) + Mixed(3000, 32) + preset.substr(61000, 15000);
+    for (size_t i = 0; i < data.size(); i += 997) data[i] = static_cast<char>(data[i] ^ 0x5A);
+    const auto* presetBytes = reinterpret_cast<const uint8_t*>(preset.data());
+
+    // The raw stream: positions and the first literal's context count the preset in.
+    std::string joined = preset + data;
+    const std::string stream = Pack::LzmaEncode(reinterpret_cast<const uint8_t*>(joined.data()), joined.size(), {},
+                                                preset.size());
+    EXPECT_LT(stream.size(), Pack::LzmaEncode(reinterpret_cast<const uint8_t*>(data.data()), data.size()).size() / 2);
+    Core::LzmaProperties properties;
+    ASSERT_TRUE(Core::LzmaProperties::FromByte(Pack::LzmaOptions{}.PropertiesByte(), properties));
+    properties.DictionarySize = Pack::LzmaOptions{}.DictionarySize;
+    const auto decode = [&](std::span<const uint8_t> history) {
+        Core::LzmaDecoder decoder(properties, reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
+                                  data.size(), true, history);
+        std::string out;
+        for (auto piece = decoder.Next(); !piece.empty(); piece = decoder.Next())
+            out.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+        return out;
+    };
+    EXPECT_EQ(decode({presetBytes, preset.size()}), data);
+    EXPECT_THROW(decode({}), Core::ELzmaError) << "the first match reaches before the first byte";
+
+    // A small dictionary keeps only the preset's last bytes; the coder and the decoder agree on which.
+    Pack::LzmaOptions small;
+    small.DictionarySize = 1 << 14;
+    const std::string near = Pack::LzmaEncode(reinterpret_cast<const uint8_t*>(joined.data()), joined.size(), small,
+                                              preset.size());
+    Core::LzmaProperties smallProperties = properties;
+    smallProperties.DictionarySize = small.DictionarySize;
+    Core::LzmaDecoder nearDecoder(smallProperties, reinterpret_cast<const uint8_t*>(near.data()), near.size(),
+                                  data.size(), true, {presetBytes, preset.size()});
+    std::string nearOut;
+    for (auto piece = nearDecoder.Next(); !piece.empty(); piece = nearDecoder.Next())
+        nearOut.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    EXPECT_EQ(nearOut, data);
+
+    // In an archive: flagged in the header; without the preset a clear error, with another one no data.
+    TempFolder folder;
+    {
+        Pack::OutputFile out(folder.Path / "u.vlza");
+        Pack::SolidOptions options;
+        options.Preset = preset;
+        Pack::WriteSolid({Pack::ZipSource::InMemory("Uninstall.exe", data)}, out, options);
+        out.Commit();
+    }
+    const std::string bytes = Pack::ReadWholeFile(folder.Path / "u.vlza", Pack::Exit::Output);
+    EXPECT_EQ(bytes[7], '\x01');
+    SolidReader reader = Open(bytes);
+    EXPECT_TRUE(reader.NeedsPreset());
+    try {
+        reader.Read(0);
+        ADD_FAILURE() << "read without its preset";
+    } catch (const ESolidArchiveError& e) {
+        EXPECT_NE(std::string(e.what()).find("not given"), std::string::npos) << e.what();
+    }
+    std::string other = preset;
+    other[preset.size() - 40000] ^= 1;
+    reader.UsePreset({reinterpret_cast<const uint8_t*>(other.data()), other.size()});
+    EXPECT_THROW(reader.Read(0), ESolidArchiveError);
+    reader.UsePreset({presetBytes, preset.size()});
+    EXPECT_EQ(reader.Read(0), data);
+    const std::string plain = Make(1 << 30).Bytes;
+    EXPECT_FALSE(Open(plain).NeedsPreset());
+    const std::string unknownFlag = Fixed(plain.substr(0, 7) + '\x02' + plain.substr(8));
+    try {
+        Open(unknownFlag);
+        ADD_FAILURE() << "unknown flag accepted";
+    } catch (const ESolidArchiveError& e) {
+        EXPECT_NE(std::string(e.what()).find("flags"), std::string::npos) << e.what();
+    }
+}
+
 TEST(SolidArchive, DamagedOrHostileArchivesAreRefusedNamingWhatIsWrong) {
     const Archive a = Make(30000);
     const std::string& good = a.Bytes;
