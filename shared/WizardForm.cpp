@@ -75,6 +75,13 @@ void TWizardForm::SlideIn(Ui::Control* NewPage, Ui::Control* OldPage) {
         layout->PaddingFill().SetAround(5);
     else
         NewPage->Padding().SetBounds(5, 5, 5, 5);
+    if (!OldPage) {
+        // The first page is there when the window opens: nothing to slide from, and the user waits for it.
+        NewPage->SetAlign(Ui::Align::Client);
+        NewPage->SetVisible(true);
+        AnnouncePage(*NewPage);
+        return;
+    }
     NewPage->SetAlign(Ui::Align::None);
     NewPage->SetBounds(FPages->ClientWidth(), 0, FPages->ClientWidth(), FPages->ClientHeight());
     NewPage->SetVisible(true);
