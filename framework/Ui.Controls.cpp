@@ -221,7 +221,7 @@ void Control::SetParent(Control* parent) {
             DetachHandle();
             ::DestroyWindow(window);
         }
-    } else if (parent && parent->HandleAllocated()) {
+    } else if (parent && parent->HandleAllocated() && (FVisible || !FWindowWhenShown)) {
         CreateHandle();
     }
     if (old) old->Realign();
@@ -376,6 +376,7 @@ void Control::SetVisible(bool value) {
     if (value == FVisible) return;
     FVisible = value;
     if (FHandle) ::ShowWindow(FHandle, value ? SW_SHOWNOACTIVATE : SW_HIDE);
+    else if (value && FWindowWhenShown && FParent && FParent->HandleAllocated()) CreateHandle();
     VisibleChanged();
     RequestParentAlign();
 }
@@ -574,9 +575,30 @@ void Control::CreateHandle() {
             ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SharedWindowProc)));
         ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), FALSE);
     }
-    for (Control* child : FControls) child->CreateHandle();
+    for (Control* child : FControls)
+        if (child->FVisible || !child->FWindowWhenShown) child->CreateHandle();
+    PlaceInZOrder();
     HandleCreated();
     if (FAlignPending) Realign();
+}
+
+void Control::PlaceInZOrder() {
+    // A new child window goes below its siblings: made in the siblings' order, the first is on top.
+    // One made later (it was hidden) is moved to where it would have been: right below the nearest
+    // earlier sibling that has a window.
+    if (!FParent || !FHandle || !(::GetWindowLongW(FHandle, GWL_STYLE) & WS_CHILD)) return;
+    const auto& siblings = FParent->FControls;
+    const auto at = std::find(siblings.begin(), siblings.end(), this);
+    if (at == siblings.end()) return;
+    const auto made = [](const Control* c) { return c->FHandle != nullptr; };
+    if (std::find_if(std::next(at), siblings.end(), made) == siblings.end()) return;  // already in place
+    HWND after = HWND_TOP;
+    for (auto before = at; before != siblings.begin();)
+        if (made(*--before)) {
+            after = (*before)->FHandle;
+            break;
+        }
+    ::SetWindowPos(FHandle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Control::AttachHandle(HWND window) {

@@ -163,6 +163,10 @@ public:
     virtual void SetVisible(bool value);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
+    // While hidden, the control has no window (nor have its children): it is made when the control is
+    // first shown or its window is asked for. For parts that are rarely shown at once, such as the
+    // pages of a wizard: a form then opens with the windows of what it shows.
+    void SetWindowWhenShown(bool value) { FWindowWhenShown = value; }
     // Visible here and in every parent, with a window.
     bool Showing() const;
     bool Enabled() const { return FEnabled; }
@@ -328,6 +332,7 @@ private:
     friend LRESULT CALLBACK SharedWindowProc(HWND, UINT, WPARAM, LPARAM);
     friend class Form;
     void CreateHandle();
+    void PlaceInZOrder();
     void AttachHandle(HWND window);
     void DetachHandle();
     void UpdateNameProperty();
@@ -347,6 +352,7 @@ private:
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     int FPixelsPerInch = DesignPixelsPerInch;
     bool FVisible = true;
+    bool FWindowWhenShown = false;
     bool FEnabled = true;
     bool FTabStop = false;
     int FTabOrder = -1;

@@ -41,7 +41,11 @@ void TWizardForm::LoadWizardLayout(const std::wstring& ResourceName) {
     // The language button opens the menu.
     Part<Wisp::FXButton>(L"FXButton2")->SetDropDown(FPickLang);
     // Each page is a property page for a screen reader, named by its heading when it is shown.
-    for (Ui::Control* page : FPages->Controls()) page->SetAccessibleRole(ROLE_SYSTEM_PROPERTYPAGE);
+    // Each page gets its windows when it is first shown: the window opens sooner.
+    for (Ui::Control* page : FPages->Controls()) {
+        page->SetAccessibleRole(ROLE_SYSTEM_PROPERTYPAGE);
+        page->SetWindowWhenShown(true);
+    }
 }
 
 Ui::Control* TWizardForm::FindPage(uint8_t Page) const {

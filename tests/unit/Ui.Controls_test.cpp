@@ -120,6 +120,67 @@ TEST_F(UiControls, EveryControlIsARealChildWindowMadeWithItsForm) {
     EXPECT_EQ(Form->ComponentCount(), 1);  // inner went with its parent and left its owner
 }
 
+// The child windows of a window, top of the z-order first.
+std::vector<HWND> ChildWindows(HWND parent) {
+    std::vector<HWND> windows;
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        windows.push_back(child);
+    return windows;
+}
+
+TEST_F(UiControls, AHiddenControlGetsItsWindowWhenFirstShownInItsPlaceAmongItsSiblings) {
+    // The same four siblings twice: all shown from the start, and with the second and fourth made
+    // when shown and hidden until after the form has its window (as the pages of a wizard). Other
+    // hidden controls have their windows with their parent's, as before.
+    std::vector<std::vector<std::wstring>> orders;
+    for (const bool lazy : {false, true}) {
+        Ui::Form form(nullptr);
+        form.SetBorderStyle(Ui::BorderStyle::None);
+        form.SetBounds(50, 50, 200, 100);
+        std::vector<Swatch*> swatches;
+        for (int i = 0; i < 4; ++i) {
+            auto* swatch = new Swatch(&form);
+            swatch->SetName(L"S" + std::to_wstring(i));
+            swatch->SetParent(&form);
+            swatch->SetBounds(10 + i * 5, 10, 50, 50);  // overlapping: the z-order shows
+            if (lazy && i % 2 == 1) {
+                swatch->SetWindowWhenShown(true);
+                swatch->SetVisible(false);
+            }
+            swatches.push_back(swatch);
+        }
+        form.Show();
+        if (lazy) {
+            EXPECT_TRUE(swatches[0]->HandleAllocated());
+            EXPECT_FALSE(swatches[1]->HandleAllocated()) << "no window before it is shown";
+            EXPECT_FALSE(swatches[3]->HandleAllocated());
+            swatches[3]->SetVisible(true);
+            swatches[1]->SetVisible(true);
+            ASSERT_TRUE(swatches[1]->HandleAllocated());
+            EXPECT_TRUE(::IsWindowVisible(swatches[1]->Handle()));
+        }
+        std::vector<std::wstring> order;
+        for (HWND window : ChildWindows(form.Handle())) order.push_back(Ui::Control::FromHandle(window)->Name());
+        orders.push_back(order);
+    }
+    EXPECT_EQ(orders[1], orders[0]);
+
+    // A hidden control whose window is asked for gets it (with its parent's) while still hidden.
+    auto* page = new Ui::Panel(Form);
+    page->SetWindowWhenShown(true);
+    page->SetParent(Form);
+    page->SetVisible(false);
+    auto* field = new Swatch(Form);
+    field->SetParent(page);
+    EXPECT_FALSE(page->HandleAllocated());
+    auto* plain = new Swatch(Form);
+    plain->SetVisible(false);
+    plain->SetParent(Form);
+    EXPECT_EQ(::GetParent(field->Handle()), page->Handle());
+    EXPECT_FALSE(::IsWindowVisible(field->Handle()));
+    EXPECT_TRUE(plain->HandleAllocated()) << "made with its parent's window, hidden as it is";
+}
+
 TEST_F(UiControls, AChildWithoutAParentWindowCannotHaveAWindow) {
     Swatch orphan(nullptr);
     orphan.SetName(L"Orphan");
