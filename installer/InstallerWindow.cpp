@@ -92,16 +92,6 @@ void TInstaller::FormCreate(Ui::Component*) {
         InstallFailed = true;  // the export step reports it
     }
     LoadPictures();
-    if (Setup.HasEULA) {
-        try {
-            auto* eula = Part<Ui::RichEdit>(L"EULA");
-            eula->Clear();
-            eula->Append(Core::FromUtf8(Core::ResourceBytes(L"license")));
-            eula->CaretToStart();
-        } catch (const Core::Exception&) {
-            InstallFailed = true;
-        }
-    }
     ThemeChange(this, Wisp::FXThemeType::AppTheme);
 
     if (StartPage == PageWelcome && Setup.InstallSupport == TInstallSupport::Both &&
@@ -200,6 +190,7 @@ void TInstaller::ShowPage(uint8_t Page) {
     if (Page == PageNone) return;
     if (Page == PageInstalling) StartInstall();
     if (Page == PageSettings) LoadSettingsPage();
+    if (Page == PageLicense) LoadLicence();
     if (CurrentPage() == PageSettings && !SaveSettingsPage()) return;
     SwitchToPage(Page);
 }
@@ -215,6 +206,19 @@ void TInstaller::ArrangeButtons(uint8_t Page) {
 void TInstaller::SetNavigationEnabled(bool Enabled) {
     FNext->SetEnabled(Enabled);
     FPrevious->SetEnabled(Enabled);
+}
+
+void TInstaller::LoadLicence() {
+    if (FLicenceLoaded || !Setup.HasEULA) return;
+    FLicenceLoaded = true;
+    try {
+        auto* eula = Part<Ui::RichEdit>(L"EULA");
+        eula->Clear();
+        eula->Append(Core::FromUtf8(Core::ResourceBytes(L"license")));
+        eula->CaretToStart();
+    } catch (const Core::Exception&) {
+        InstallFailed = true;
+    }
 }
 
 void TInstaller::LoadSettingsPage() {

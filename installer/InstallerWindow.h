@@ -51,11 +51,14 @@ protected:
 private:
     uint8_t NextPage(uint8_t Page);
     void LoadSettingsPage();
+    // The licence text, put in when its page is first shown (its windows are made then).
+    void LoadLicence();
     // False when the folder was rejected (after its dialog).
     bool SaveSettingsPage();
     void StartInstall();
 
     int FInstallStep = 0;
+    bool FLicenceLoaded = false;
     Wisp::FXButton* FNext = nullptr;
     Wisp::FXButton* FPrevious = nullptr;
     Wisp::FXButton* FLanguage = nullptr;
