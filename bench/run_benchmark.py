@@ -596,14 +596,7 @@ def lzma_comparison(args, work):
         theirs = Product(prefix, "NSIS lzma", nsis, ["/S"], NSIS_FOLDER, NSIS_NAME, ["/S"], stats)
         mine_mem = Product(prefix, "ours lzma-mem", ours_mem, ["-silent", "-user"], OURS_FOLDER, APP_NAME,
                            ["-silent"], stats_mem)
-        log("Warm-up round (not counted) ...")
-        mine.round(timed=False)
-        theirs.round(timed=False)
-        log(f"{args.runs} rounds, alternating which installer goes first:")
-        for i in range(args.runs):
-            for product in ((mine, theirs) if i % 2 == 0 else (theirs, mine)):
-                product.round()
-            mine_mem.round()
+        alternate_rounds(mine, theirs, args.runs, "", also=mine_mem)
         mine.clean()
         theirs.clean()
     finally:
@@ -818,15 +811,8 @@ def deflate_comparison(args, work):
                            stats[shape])
             theirs = Product(prefix, f"NSIS {shape}", nsis, ["/S"], NSIS_FOLDER, NSIS_NAME, ["/S"], stats[shape])
             products[shape] = (mine, theirs)
-            log(f"Shape {shape}: warm-up round (not counted) ...")
-            mine.round(timed=False)
-            theirs.round(timed=False)
-            log(f"Shape {shape}: {args.runs} rounds, alternating which installer goes first:")
-            for i in range(args.runs):
-                for product in ((mine, theirs) if i % 2 == 0 else (theirs, mine)):
-                    product.round()
-                if shape == "mixed":
-                    mine_memory.round()
+            alternate_rounds(mine, theirs, args.runs, f"Shape {shape}: ",
+                             also=mine_memory if shape == "mixed" else None)
             mine.clean()
             theirs.clean()
         if startup:
@@ -867,6 +853,20 @@ def deflate_comparison(args, work):
     if "mixed" in shapes:
         rows.append(("deflate, mixed 16 MiB", memory_stats, mine_memory, None))
     memory_table(rows)
+
+
+def alternate_rounds(mine, theirs, runs, label, also=None):
+    """One untimed warm-up round of each, then Runs rounds alternating which goes first; Also (a third
+    product, timed) runs after each round."""
+    log(f"{label}warm-up round (not counted) ...")
+    mine.round(timed=False)
+    theirs.round(timed=False)
+    log(f"{label}{runs} rounds, alternating which installer goes first:")
+    for i in range(runs):
+        for product in ((mine, theirs) if i % 2 == 0 else (theirs, mine)):
+            product.round()
+        if also:
+            also.round()
 
 
 def median(values):
