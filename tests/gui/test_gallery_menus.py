@@ -31,6 +31,17 @@ class MenusTest(GalleryTestCase):
     def count_opens(self, running, name):
         return sum(1 for line in running.events() if line.startswith(f"{name} open "))
 
+    def count_closes(self, running, name):
+        return running.events().count(f"{name} closed")
+
+    def wait_for_close(self, running, name, before, timeout=10):
+        """Waits for a close of the menu after the Before closes already logged."""
+        deadline = time.monotonic() + timeout
+        while self.count_closes(running, name) <= before:
+            if time.monotonic() > deadline:
+                self.fail(f"{name} did not close; events: {running.events()}")
+            time.sleep(0.05)
+
     @staticmethod
     def row_point(rect, index, dx=70):
         left, top, _, _ = rect
@@ -82,9 +93,10 @@ class MenusTest(GalleryTestCase):
 
         # Mouse: hover shows the highlight, a click chooses and closes.
         xdotool_point = self.row_point(rect, 1)
+        closes = self.count_closes(running, "PickLang")
         self.click(xdotool_point)
         self.wait_for_event(running, "PickLang choose Deutsch")
-        self.wait_for_event(running, "PickLang closed")
+        self.wait_for_close(running, "PickLang", closes)
         rect = self.open_language_menu(running)
         self.check_radio_on(self.shot(f"menus-language-deutsch-{theme}"), rect, 1)
 
@@ -93,13 +105,16 @@ class MenusTest(GalleryTestCase):
         time.sleep(0.3)
         self.key("Down")
         self.key("Down")
+        closes = self.count_closes(running, "PickLang")
         self.key("Return")
         self.wait_for_event(running, "PickLang choose Español")
-        self.wait_for_event(running, "PickLang closed")
+        # Not the earlier close: a click on the button while this menu is still open would only close it.
+        self.wait_for_close(running, "PickLang", closes)
         rect = self.open_language_menu(running)
         self.check_radio_on(self.shot(f"menus-language-espanol-{theme}"), rect, 3)
+        closes = self.count_closes(running, "PickLang")
         self.key("Escape")
-        self.wait_for_event(running, "PickLang closed")
+        self.wait_for_close(running, "PickLang", closes)
 
     def test_language_menu_light(self):
         self.language_menu("light")
