@@ -163,9 +163,10 @@ void WriteUninstaller(const std::wstring& folder) {
     Core::SolidReader archive = Core::SolidReader::FromMemory(bytes.data(), bytes.size());
     if (archive.Entries().size() != 1 || archive.Entries()[0].Name != Core::FromUtf8(Package::UninstallerEntryName))
         throw Core::Exception(L"the uninstaller in this installer is damaged");
-    const Core::Extraction::MappedFile self = Core::Extraction::MappedFile::FromPath(Core::ModuleFileName());
-    const std::optional<ProgramImage::Range> shared = ProgramImage::SectionsBeforeResources(self.Data, self.Size);
+    Core::Extraction::MappedFile self;  // kept until the uninstaller is written
     if (archive.NeedsPreset()) {
+        self = Core::Extraction::MappedFile::FromPath(Core::ModuleFileName());
+        const std::optional<ProgramImage::Range> shared = ProgramImage::SectionsBeforeResources(self.Data, self.Size);
         if (!shared) throw Core::Exception(L"the installer's program file is damaged: " + Core::ModuleFileName());
         archive.UsePreset({self.Data + shared->Offset, shared->Size});
     }
