@@ -586,12 +586,13 @@ void Control::PlaceInZOrder() {
     // A new child window goes below its siblings: made in the siblings' order, the first is on top.
     // One made later (it was hidden) is moved to where it would have been: right below the nearest
     // earlier sibling that has a window.
-    if (!FParent || !FHandle || !(::GetWindowLongW(FHandle, GWL_STYLE) & WS_CHILD)) return;
+    if (!FParent || !FHandle) return;
     const auto& siblings = FParent->FControls;
     const auto at = std::find(siblings.begin(), siblings.end(), this);
     if (at == siblings.end()) return;
     const auto made = [](const Control* c) { return c->FHandle != nullptr; };
     if (std::find_if(std::next(at), siblings.end(), made) == siblings.end()) return;  // already in place
+    if (!(::GetWindowLongW(FHandle, GWL_STYLE) & WS_CHILD)) return;
     HWND after = HWND_TOP;
     for (auto before = at; before != siblings.begin();)
         if (made(*--before)) {
