@@ -188,9 +188,11 @@ uint8_t TInstaller::NextPage(uint8_t Page) {
 
 void TInstaller::ShowPage(uint8_t Page) {
     if (Page == PageNone) return;
+    // The licence goes in when its page is first shown. An installation that opens on the installing
+    // page ("-start") never shows it, and still fails when the licence cannot be loaded.
+    if (Page == PageLicense || Page == PageInstalling) LoadLicence();
     if (Page == PageInstalling) StartInstall();
     if (Page == PageSettings) LoadSettingsPage();
-    if (Page == PageLicense) LoadLicence();
     if (CurrentPage() == PageSettings && !SaveSettingsPage()) return;
     SwitchToPage(Page);
 }
