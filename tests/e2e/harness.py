@@ -14,6 +14,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -101,8 +102,19 @@ class Prefix:
         pipe of ours: one that inherited a pipe would keep a later capture_output open for as long as
         Wine runs."""
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run([_wineserver(), "-p"], env=self.env(), timeout=60, **quiet)
-        subprocess.run([FIND_WINE, WINDOW_PROBE, "--warm-up"], env=self.env(), timeout=120, **quiet)
+        # Now and then Wine's first start in a prefix hangs on a busy machine (seen once in two minutes
+        # with no progress); the prefix's processes are then stopped and it starts once more.
+        for attempt in (1, 2):
+            subprocess.run([_wineserver(), "-p"], env=self.env(), timeout=60, **quiet)
+            try:
+                subprocess.run([FIND_WINE, WINDOW_PROBE, "--warm-up"], env=self.env(), timeout=120, **quiet)
+                return
+            except subprocess.TimeoutExpired:
+                if attempt == 2:
+                    raise
+                print(f"Wine did not start in {self.path} within 120 s; starting it once more", file=sys.stderr)
+                subprocess.run([_wineserver(), "-k"], env=self.env(), timeout=60, **quiet)
+                subprocess.run([_wineserver(), "-w"], env=self.env(), timeout=60, **quiet)
 
     def env(self, extra=None):
         env = dict(os.environ)
