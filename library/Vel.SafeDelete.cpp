@@ -146,21 +146,26 @@ std::wstring ExtendedPath(const std::wstring& full) {
 
 bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
-// Where the entry itself is, a link at its end not followed. Windows gives the link's own place;
-// Wine follows its host's symbolic links whatever the flags say, and then gives the target.
-std::wstring OwnPlace(const std::wstring& path) {
-    Core::unique_file handle(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!handle) return {};
+// The full path of what Handle has open.
+std::wstring FinalPlace(HANDLE handle) {
     std::wstring buffer(MAX_PATH, L'\0');
     while (true) {
-        const DWORD n = ::GetFinalPathNameByHandleW(handle.Get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+        const DWORD n = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (n == 0) return {};
         if (n < buffer.size()) { buffer.resize(n); return TrimDelimiters(WithoutExtendedPrefix(buffer)); }
         buffer.resize(n);
     }
+}
+
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Where the entry itself is, a link at its end not followed. Windows gives the link's own place;
+// Wine follows its host's symbolic links whatever the flags say, and then gives the target.
+std::wstring OwnPlace(const std::wstring& path) {
+    Core::unique_file handle(::CreateFileW(path.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return handle ? FinalPlace(handle.Get()) : std::wstring();
 }
 
 class TreeRemover {
@@ -172,14 +177,10 @@ public:
     // the real places of its parents. An entry that turns out to be elsewhere is a link that
     // the system would follow when deleting it, so it is left alone and reported.
     void RemoveEntry(const std::wstring& path, const std::wstring& place, DWORD attributes) {
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) { RemoveFile(path, place, attributes); return; }
         const std::wstring own = OwnPlace(path);
-        if (!own.empty() && !Core::SameText(own, place)) {
-            Fail(L"Cannot delete " + WithoutExtendedPrefix(path) + L": it leads to " + own +
-                 L", which a deletion here would reach");
-            return;
-        }
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolder(path, place, attributes);
-        else RemoveFile(path, attributes);
+        if (!own.empty() && !Core::SameText(own, place)) { FailElsewhere(path, own); return; }
+        RemoveFolder(path, place, attributes);
     }
 
     void Fail(DWORD code, const std::wstring& path) {
@@ -223,11 +224,31 @@ private:
         if (!::RemoveDirectoryW(folder.c_str())) FailUnlessMissing(::GetLastError(), folder);
     }
 
-    void RemoveFile(const std::wstring& file, DWORD attributes) {
+    // The file is opened once, its place checked on that handle and deleted through it: nothing can
+    // swap it for a link between the check and the deletion, and it costs one opening instead of two.
+    void RemoveFile(const std::wstring& file, const std::wstring& place, DWORD attributes) {
         // Never change attributes through a link: that would change its target.
-        if ((attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            ::SetFileAttributesW(file.c_str(), WritableAttributes(attributes));
-        if (!::DeleteFileW(file.c_str())) FailUnlessMissing(::GetLastError(), file);
+        const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        Core::unique_file handle(::CreateFileW(file.c_str(), DELETE | (readOnly ? FILE_WRITE_ATTRIBUTES : 0), ShareAll,
+                                              nullptr, OPEN_EXISTING,
+                                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!handle) { FailUnlessMissing(::GetLastError(), file); return; }
+        const std::wstring own = FinalPlace(handle.Get());
+        if (!own.empty() && !Core::SameText(own, place)) { FailElsewhere(file, own); return; }
+        if (readOnly) {
+            FILE_BASIC_INFO basic{};
+            basic.FileAttributes = WritableAttributes(attributes);
+            ::SetFileInformationByHandle(handle.Get(), FileBasicInfo, &basic, sizeof basic);
+        }
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        if (!::SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition, sizeof disposition))
+            FailUnlessMissing(::GetLastError(), file);
+    }
+
+    void FailElsewhere(const std::wstring& path, const std::wstring& place) {
+        Fail(L"Cannot delete " + WithoutExtendedPrefix(path) + L": it leads to " + place +
+             L", which a deletion here would reach");
     }
 
     // A junction or a directory symbolic link: RemoveDirectory on the link removes the link only.
