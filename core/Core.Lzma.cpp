@@ -46,37 +46,23 @@ bool LzmaProperties::FromByte(uint8_t byte, LzmaProperties& out) {
     return true;
 }
 
-struct LzmaDecoder::State {
-    // The range decoder; reading past the input's end is an error, not a zero byte.
+namespace {
+
+// The range decoder. Step() works on a copy of it in locals, so that the compiler keeps it in registers
+// (every byte written to the window could otherwise alias it); reading past the input's end is an error,
+// not a zero byte.
+struct RangeDecoder {
     const uint8_t* In;
-    const uint8_t* InStart;
     const uint8_t* InEnd;
     uint32_t Range = 0xFFFFFFFF, Code = 0;
-    bool Truncated = false;
 
-    unsigned Lc, Lp, Pb;
-    uint32_t Dictionary;
-    unsigned St = 0;
-    uint32_t Rep[4] = {0, 0, 0, 0};
-    uint32_t Pending = 0;  // bytes of the current match still to copy once the window has room
-
-    uint16_t IsMatch[States][PosStatesMax], IsRep[States], IsRepG0[States], IsRepG1[States], IsRepG2[States];
-    uint16_t IsRep0Long[States][PosStatesMax];
-    uint16_t PosSlot[LenToPosStates][64], SpecPos[1 + FullDistances - EndPosModel], Align[1 << AlignBits];
-    LenProbs Len, RepLen;
-    std::vector<uint16_t> Literal;
-
-    uint8_t NextByte() {
-        if (In == InEnd) {
-            Truncated = true;
-            throw ELzmaError(L"");  // replaced by the caller's message
-        }
-        return *In++;
-    }
+    struct Truncation {};  // the input ended inside the stream; Step() says so with its position
+    [[noreturn]] static void Truncated() { throw Truncation{}; }
     void Normalize() {
         if (Range < TopValue) {
+            if (In == InEnd) Truncated();
             Range <<= 8;
-            Code = (Code << 8) | NextByte();
+            Code = (Code << 8) | *In++;
         }
     }
     unsigned Bit(uint16_t& prob) {
@@ -126,15 +112,35 @@ struct LzmaDecoder::State {
         if (!Bit(p.Choice2)) return 8 + Tree(p.Mid[posState], 3);
         return 16 + Tree(p.High, 8);
     }
-    uint32_t Distance(uint32_t length) {
+};
+
+}  // namespace
+
+struct LzmaDecoder::State {
+    const uint8_t* InStart;
+    RangeDecoder Rc;
+
+    unsigned Lc, Lp, Pb;
+    uint32_t Dictionary;
+    unsigned St = 0;
+    uint32_t Rep[4] = {0, 0, 0, 0};
+    uint32_t Pending = 0;  // bytes of the current match still to copy once the window has room
+
+    uint16_t IsMatch[States][PosStatesMax], IsRep[States], IsRepG0[States], IsRepG1[States], IsRepG2[States];
+    uint16_t IsRep0Long[States][PosStatesMax];
+    uint16_t PosSlot[LenToPosStates][64], SpecPos[1 + FullDistances - EndPosModel], Align[1 << AlignBits];
+    LenProbs Len, RepLen;
+    std::vector<uint16_t> Literal;
+
+    uint32_t Distance(RangeDecoder& rc, uint32_t length) {
         const unsigned lenState = std::min<uint32_t>(length, LenToPosStates - 1);
-        const uint32_t slot = Tree(PosSlot[lenState], 6);
+        const uint32_t slot = rc.Tree(PosSlot[lenState], 6);
         if (slot < StartPosModel) return slot;
         const unsigned direct = (slot >> 1) - 1;
         uint32_t distance = (2 | (slot & 1)) << direct;
-        if (slot < EndPosModel) return distance + ReverseTree(SpecPos + distance - slot, direct);
-        distance += Direct(direct - AlignBits) << AlignBits;
-        return distance + ReverseTree(Align, AlignBits);
+        if (slot < EndPosModel) return distance + rc.ReverseTree(SpecPos + distance - slot, direct);
+        distance += rc.Direct(direct - AlignBits) << AlignBits;
+        return distance + rc.ReverseTree(Align, AlignBits);
     }
 
     void Reset() {
@@ -166,8 +172,8 @@ LzmaDecoder::LzmaDecoder(const LzmaProperties& properties, const uint8_t* input,
     s.Lp = properties.Lp;
     s.Pb = properties.Pb;
     s.Dictionary = std::max<uint32_t>(properties.DictionarySize, 1);
-    s.In = s.InStart = input;
-    s.InEnd = input + inputSize;
+    s.InStart = input;
+    s.Rc.InEnd = input + inputSize;
     s.Reset();
     // The window: distances reach at most the dictionary back, and never before the first byte (of the
     // preset, when there is one: its last bytes are in the window before the first decoded one).
@@ -179,15 +185,15 @@ LzmaDecoder::LzmaDecoder(const LzmaProperties& properties, const uint8_t* input,
     FPos = FHistory;
     FBase = preset.size();
     if (inputSize < 5 || input[0] != 0) Damaged(L"does not start like an LZMA stream");
-    s.In = input + 1;
-    for (int i = 0; i < 4; ++i) s.Code = (s.Code << 8) | *s.In++;
-    if (s.Code == s.Range) Damaged(L"does not start like an LZMA stream");
-    if (outputSize == 0 && !requireEndMarker && s.Code == 0) FFinished = true;
+    s.Rc.In = input + 1;
+    for (int i = 0; i < 4; ++i) s.Rc.Code = (s.Rc.Code << 8) | *s.Rc.In++;
+    if (s.Rc.Code == s.Rc.Range) Damaged(L"does not start like an LZMA stream");
+    if (outputSize == 0 && !requireEndMarker && s.Rc.Code == 0) FFinished = true;
 }
 
 LzmaDecoder::~LzmaDecoder() = default;
 
-size_t LzmaDecoder::Consumed() const { return static_cast<size_t>(FState->In - FState->InStart); }
+size_t LzmaDecoder::Consumed() const { return static_cast<size_t>(FState->Rc.In - FState->InStart); }
 
 void LzmaDecoder::Damaged(const wchar_t* what) const {
     throw ELzmaError(std::wstring(L"the LZMA data ") + what + L" (after " + std::to_wstring(FTotal) + L" bytes)");
@@ -197,120 +203,150 @@ std::span<const uint8_t> LzmaDecoder::Next() {
     if (FFinished) return {};
     if (FPos == FWindowSize) FPos = 0;
     const size_t start = FPos;
-    try {
-        Step();
-    } catch (const ELzmaError& e) {
-        if (FState->Truncated) Damaged(L"ends early");
-        throw;
-    }
+    Step();
     return {FWindow.get() + start, FPos - start};
 }
 
 void LzmaDecoder::Step() {
     State& s = *FState;
+    // The hot state in locals, written back on every way out.
+    RangeDecoder rc = s.Rc;
+    size_t pos = FPos;
+    uint64_t total = FTotal;
+    unsigned st = s.St;
+    auto save = [&] {
+        s.Rc = rc;
+        FPos = pos;
+        FTotal = total;
+        s.St = st;
+    };
+    auto damaged = [&](const wchar_t* what) {
+        save();
+        Damaged(what);
+    };
+
     uint8_t* const window = FWindow.get();
     const size_t size = FWindowSize;
     const bool known = FOutputSize != UnknownSize;
     const uint32_t pbMask = (1u << s.Pb) - 1, lpMask = (1u << s.Lp) - 1;
+    const uint64_t base = FBase;
+    const size_t history = FHistory;
 
     auto byteBack = [&](uint32_t distance) {  // distance >= 1, checked by the caller
-        return window[FPos >= distance ? FPos - distance : FPos + size - distance];
+        return window[pos >= distance ? pos - distance : pos + size - distance];
     };
     auto copyMatch = [&] {
         const uint32_t distance = s.Rep[0] + 1;
-        while (s.Pending > 0 && FPos < size) {
-            window[FPos] = byteBack(distance);
-            ++FPos;
-            ++FTotal;
-            --s.Pending;
+        const size_t count = std::min<size_t>(s.Pending, size - pos);
+        if (pos >= distance) {
+            // Within the window without wrapping: a forward copy (an overlapping run repeats its bytes).
+            uint8_t* to = window + pos;
+            const uint8_t* from = to - distance;
+            if (distance >= count) std::memcpy(to, from, count);
+            else for (size_t i = 0; i < count; ++i) to[i] = from[i];
+            pos += count;
+        } else {
+            for (size_t i = 0; i < count; ++i) {
+                window[pos] = byteBack(distance);
+                ++pos;
+            }
         }
+        total += count;
+        s.Pending -= static_cast<uint32_t>(count);
     };
 
-    copyMatch();
-    while (FPos < size) {
-        if (known && FTotal == FOutputSize) {
-            // The end: without a marker when the range coder is done here, else the marker must follow.
-            if (!FRequireMarker && s.Code == 0) {
-                FFinished = true;
-                return;
-            }
-        }
-        const unsigned posState = static_cast<unsigned>(FBase + FTotal) & pbMask;
-        unsigned& st = s.St;
-        if (!s.Bit(s.IsMatch[st][posState])) {
-            if (known && FTotal == FOutputSize) Damaged(L"holds more bytes than declared");
-            const unsigned previous = FTotal + FHistory > 0 ? byteBack(1) : 0;
-            uint16_t* probs = s.Literal.data() + 0x300 * (((static_cast<uint32_t>(FBase + FTotal) & lpMask) << s.Lc) +
-                                                          (previous >> (8 - s.Lc)));
-            unsigned symbol = 1;
-            if (st >= 7) {
-                unsigned match = byteBack(s.Rep[0] + 1);
-                do {
-                    const unsigned matchBit = (match >> 7) & 1;
-                    match <<= 1;
-                    const unsigned bit = s.Bit(probs[((1 + matchBit) << 8) + symbol]);
-                    symbol = (symbol << 1) | bit;
-                    if (matchBit != bit) break;
-                } while (symbol < 0x100);
-            }
-            while (symbol < 0x100) symbol = (symbol << 1) | s.Bit(probs[symbol]);
-            window[FPos++] = static_cast<uint8_t>(symbol);
-            ++FTotal;
-            st = st < 4 ? 0 : st < 10 ? st - 3 : st - 6;
-            continue;
-        }
-        uint32_t length;
-        if (!s.Bit(s.IsRep[st])) {
-            length = s.Length(s.Len, posState);
-            st = st < 7 ? 7 : 10;
-            const uint32_t distance = s.Distance(length);
-            if (distance == EndMarkerDistance) {
-                if (known && FTotal != FOutputSize) Damaged(L"ends before its declared size");
-                if (s.Code != 0) Damaged(L"is damaged (bad end marker)");
-                FFinished = true;
-                return;
-            }
-            s.Rep[3] = s.Rep[2];
-            s.Rep[2] = s.Rep[1];
-            s.Rep[1] = s.Rep[0];
-            s.Rep[0] = distance;
-        } else {
-            if (FTotal + FHistory == 0) Damaged(L"is damaged (a repeat before any byte)");
-            if (!s.Bit(s.IsRepG0[st])) {
-                if (!s.Bit(s.IsRep0Long[st][posState])) {
-                    if (known && FTotal == FOutputSize) Damaged(L"holds more bytes than declared");
-                    st = st < 7 ? 9 : 11;
-                    window[FPos] = byteBack(s.Rep[0] + 1);
-                    ++FPos;
-                    ++FTotal;
-                    continue;
+    try {
+        copyMatch();
+        while (pos < size) {
+            if (known && total == FOutputSize) {
+                // The end: without a marker when the range coder is done here, else the marker must follow.
+                if (!FRequireMarker && rc.Code == 0) {
+                    FFinished = true;
+                    save();
+                    return;
                 }
-            } else {
-                uint32_t distance;
-                if (!s.Bit(s.IsRepG1[st])) {
-                    distance = s.Rep[1];
-                } else {
-                    if (!s.Bit(s.IsRepG2[st])) {
-                        distance = s.Rep[2];
-                    } else {
-                        distance = s.Rep[3];
-                        s.Rep[3] = s.Rep[2];
-                    }
-                    s.Rep[2] = s.Rep[1];
+            }
+            const unsigned posState = static_cast<unsigned>(base + total) & pbMask;
+            if (!rc.Bit(s.IsMatch[st][posState])) {
+                if (known && total == FOutputSize) damaged(L"holds more bytes than declared");
+                const unsigned previous = total + history > 0 ? byteBack(1) : 0;
+                uint16_t* probs = s.Literal.data() + 0x300 * (((static_cast<uint32_t>(base + total) & lpMask) << s.Lc) +
+                                                              (previous >> (8 - s.Lc)));
+                unsigned symbol = 1;
+                if (st >= 7) {
+                    unsigned match = byteBack(s.Rep[0] + 1);
+                    do {
+                        const unsigned matchBit = (match >> 7) & 1;
+                        match <<= 1;
+                        const unsigned bit = rc.Bit(probs[((1 + matchBit) << 8) + symbol]);
+                        symbol = (symbol << 1) | bit;
+                        if (matchBit != bit) break;
+                    } while (symbol < 0x100);
                 }
+                while (symbol < 0x100) symbol = (symbol << 1) | rc.Bit(probs[symbol]);
+                window[pos++] = static_cast<uint8_t>(symbol);
+                ++total;
+                st = st < 4 ? 0 : st < 10 ? st - 3 : st - 6;
+                continue;
+            }
+            uint32_t length;
+            if (!rc.Bit(s.IsRep[st])) {
+                length = rc.Length(s.Len, posState);
+                st = st < 7 ? 7 : 10;
+                const uint32_t distance = s.Distance(rc, length);
+                if (distance == EndMarkerDistance) {
+                    if (known && total != FOutputSize) damaged(L"ends before its declared size");
+                    if (rc.Code != 0) damaged(L"is damaged (bad end marker)");
+                    FFinished = true;
+                    save();
+                    return;
+                }
+                s.Rep[3] = s.Rep[2];
+                s.Rep[2] = s.Rep[1];
                 s.Rep[1] = s.Rep[0];
                 s.Rep[0] = distance;
+            } else {
+                if (total + history == 0) damaged(L"is damaged (a repeat before any byte)");
+                if (!rc.Bit(s.IsRepG0[st])) {
+                    if (!rc.Bit(s.IsRep0Long[st][posState])) {
+                        if (known && total == FOutputSize) damaged(L"holds more bytes than declared");
+                        st = st < 7 ? 9 : 11;
+                        window[pos] = byteBack(s.Rep[0] + 1);
+                        ++pos;
+                        ++total;
+                        continue;
+                    }
+                } else {
+                    uint32_t distance;
+                    if (!rc.Bit(s.IsRepG1[st])) {
+                        distance = s.Rep[1];
+                    } else {
+                        if (!rc.Bit(s.IsRepG2[st])) {
+                            distance = s.Rep[2];
+                        } else {
+                            distance = s.Rep[3];
+                            s.Rep[3] = s.Rep[2];
+                        }
+                        s.Rep[2] = s.Rep[1];
+                    }
+                    s.Rep[1] = s.Rep[0];
+                    s.Rep[0] = distance;
+                }
+                length = rc.Length(s.RepLen, posState);
+                st = st < 7 ? 8 : 11;
             }
-            length = s.Length(s.RepLen, posState);
-            st = st < 7 ? 8 : 11;
+            // Rep[0] is the distance minus one: it must reach a byte already written, within the dictionary.
+            if (s.Rep[0] >= s.Dictionary || s.Rep[0] >= total + history)
+                damaged(L"is damaged (a distance reaches too far back)");
+            length += MatchMinLen;
+            if (known && length > FOutputSize - total) damaged(L"holds more bytes than declared");
+            s.Pending = length;
+            copyMatch();
         }
-        // Rep[0] is the distance minus one: it must reach a byte already written, within the dictionary.
-        if (s.Rep[0] >= s.Dictionary || s.Rep[0] >= FTotal + FHistory) Damaged(L"is damaged (a distance reaches too far back)");
-        length += MatchMinLen;
-        if (known && length > FOutputSize - FTotal) Damaged(L"holds more bytes than declared");
-        s.Pending = length;
-        copyMatch();
+    } catch (const RangeDecoder::Truncation&) {
+        damaged(L"ends early");
     }
+    save();
 }
 
 std::string DecodeLzmaAlone(const uint8_t* data, size_t size, uint64_t maxOutput) {

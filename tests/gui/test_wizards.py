@@ -82,7 +82,12 @@ class WizardTestCase(unittest.TestCase):
         return Window(self.prefix, "Deinstallation" if self.language == "de" else "Uninstaller").wait_shown(90)
 
     def silent_install(self):
-        self.assertEqual(self.prefix.from_console(INSTALLER, "-silent", "-user", timeout=300).code, 0)
+        log = self.prefix.drive_c("logs", "silent-install.log")
+        log.parent.mkdir(parents=True, exist_ok=True)
+        log.unlink(missing_ok=True)
+        result = self.prefix.from_console(INSTALLER, "-silent", "-user", "-log", self.prefix.windows_path(log),
+                                          timeout=300)
+        self.assertEqual(result.code, 0, f"{result.stdout}\n{log.read_text(errors='replace') if log.exists() else ''}")
 
     def damaged_installer(self):
         """A copy of the installer whose payload has an entry with a wrong CRC: the extraction step fails."""
