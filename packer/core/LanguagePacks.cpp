@@ -212,7 +212,9 @@ std::string CompileLanguagePack(const fs::path& folder, const LanguagePages& ref
         }
         auto& pages = texts[code];
         for (const auto& [page, keys] : root.Members) {
-            const auto known = std::find_if(reference.begin(), reference.end(), [&](const auto& p) { return p.first == page; });
+            const std::string& pageName = page;  // a lambda cannot capture a structured binding everywhere
+            const auto known = std::find_if(reference.begin(), reference.end(),
+                                            [&](const auto& p) { return p.first == pageName; });
             if (known == reference.end()) {
                 faults.push_back(file + ": unknown page \"" + page + "\"");
                 continue;
@@ -222,8 +224,9 @@ std::string CompileLanguagePack(const fs::path& folder, const LanguagePages& ref
                 continue;
             }
             for (const auto& [key, text] : keys.Members) {
+                const std::string& keyName = key;
                 const auto english = std::find_if(known->second.begin(), known->second.end(),
-                                                   [&](const auto& entry) { return entry.first == key; });
+                                                   [&](const auto& entry) { return entry.first == keyName; });
                 if (english == known->second.end()) {
                     faults.push_back(file + ": unknown key " + page + "@" + key);
                 } else if (text.Type != JsonValue::Kind::String) {
