@@ -138,8 +138,10 @@ void Export() {
         RemoveArchive();
         GArchive.Folder = Vel::CreatePrivateFolder(WorkFolder(), IsElevated);
         const std::wstring path = GArchive.Path();
+        // A temporary file: Windows keeps it in memory when it can instead of writing it out to the disk,
+        // since it is gone again before the installation ends.
         GArchive.File.Reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+                                          FILE_ATTRIBUTE_TEMPORARY, nullptr));
         if (!GArchive.File) {
             const DWORD error = ::GetLastError();
             throw Core::EInOutError(error, L"Cannot create " + path + L": " + Core::SysErrorMessage(error));
