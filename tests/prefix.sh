@@ -34,7 +34,15 @@ case "$action" in
     # No output handle may stay with the server, the services or the desktop process (the first window
     # starts it): they would hold a test's output pipe open as long as Wine runs.
     "$(wineserver_cmd)" -p </dev/null >/dev/null 2>&1
-    "$here/../cmake/find-wine" "$5" --warm-up </dev/null >/dev/null 2>&1
+    # Now and then Wine's first start in a prefix hangs on a busy machine: its processes are then
+    # stopped and it starts once more.
+    if ! timeout 60 "$here/../cmake/find-wine" "$5" --warm-up </dev/null >/dev/null 2>&1; then
+      echo "Wine did not start in $prefix within 60 s; starting it once more"
+      "$(wineserver_cmd)" -k 2>/dev/null || true
+      "$(wineserver_cmd)" -w
+      "$(wineserver_cmd)" -p </dev/null >/dev/null 2>&1
+      timeout 60 "$here/../cmake/find-wine" "$5" --warm-up </dev/null >/dev/null 2>&1
+    fi
     echo "wine prefix ready: $prefix (template $template)"
     ;;
   cleanup)
