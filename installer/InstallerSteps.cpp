@@ -37,6 +37,10 @@ struct PayloadArchive {
 };
 PayloadArchive GArchive;
 
+// The bytes of the files this run wrote into the new install folder (the payload's and the uninstaller).
+// The folder holds nothing else, so this is its size, without listing every file once more.
+uint64_t GWrittenBytes = 0;
+
 // Deletes the archive through its own handle (never whatever file bears its name by now), then its
 // folder when empty. Throws EInOutError when the file cannot be deleted.
 void RemoveArchive() {
@@ -152,8 +156,11 @@ void Export() {
 
 void Extract() {
     Guarded(L"Cannot extract the program", [] {
+        GWrittenBytes = 0;
         if (!GArchive.File) throw Core::Exception(L"the program archive is missing");
-        Core::PayloadArchive::FromHandle(GArchive.File.Get(), GArchive.Path()).ExtractAll(StagingFolder(Setup.InstallPath));
+        const Core::PayloadArchive archive = Core::PayloadArchive::FromHandle(GArchive.File.Get(), GArchive.Path());
+        archive.ExtractAll(StagingFolder(Setup.InstallPath));
+        for (const Core::PayloadItem& item : archive.Items()) GWrittenBytes += item.Size;
     });
 }
 
@@ -173,6 +180,7 @@ void WriteUninstaller(const std::wstring& folder) {
         archive.UsePreset({self.Data + shared->Offset, shared->Size});
     }
     archive.ExtractAll(folder);
+    GWrittenBytes += archive.Entries()[0].Size;
 }
 
 void RegisterAppModel() {
@@ -206,7 +214,7 @@ void WriteRecord() {
     values.DisplayIcon = AppInfo.ExeLocation();
     values.DisplayName = AppInfo.AppFullName;
     values.DisplayVersion = AppInfo.ProgramVersion.ToString();
-    values.EstimatedSizeKiB = static_cast<uint32_t>(Vel::GetFolderSize(Setup.InstallPath) / 1024);
+    values.EstimatedSizeKiB = static_cast<uint32_t>(GWrittenBytes / 1024);
     values.InstallLocation = Setup.InstallPath;
     values.Publisher = AppInfo.Publisher;
     values.UninstallString = Setup.EnableUninstaller ? UninstallerPath() : AppInfo.ExeLocation();
