@@ -1,5 +1,6 @@
 #include "SolidWriter.h"
 #include "BinaryOut.h"
+#include "Core.SolidFormat.h"
 #include <zlib.h>
 #include <algorithm>
 #include <condition_variable>
@@ -11,12 +12,7 @@ namespace Pack {
 
 namespace {
 
-// The layout of core/Core.SolidArchive.h.
-constexpr char Signature[4] = {'V', 'L', 'Z', 'A'};
-constexpr uint16_t Version = 1;
-constexpr size_t HeaderSize = 32, BlockRecordSize = 24, EntryRecordSize = 16;
-constexpr uint16_t FlagFolder = 0x0001;
-constexpr uint8_t FlagPreset = 0x01;
+using namespace Core::Solid;
 
 struct Block {
     size_t First = 0, Count = 0;
@@ -181,7 +177,7 @@ ZipStats WriteSolid(const std::vector<ZipSource>& entries, OutputFile& out, cons
         Put16(catalogue, entries[i].IsFolder() ? FlagFolder : 0);
     }
     catalogue += names;
-    std::string header(Signature, sizeof Signature);
+    std::string header(reinterpret_cast<const char*>(Signature), sizeof Signature);
     Put16(header, Version);
     header.push_back(static_cast<char>(options.Lzma.PropertiesByte()));
     header.push_back(static_cast<char>(options.Preset.empty() ? 0 : FlagPreset));

@@ -1,6 +1,6 @@
 #pragma once
 // Writes the solid payload archive of "Compression": "lzma" (the format is described in
-// core/Core.SolidArchive.h): the entries in the order given, grouped into blocks of whole files, each block one LZMA stream. The blocks are encoded side by side by a pool of threads
+// core/Core.SolidFormat.h): the entries in the order given, grouped into blocks of whole files, each block one LZMA stream. The blocks are encoded side by side by a pool of threads
 // and written in order; at most a few blocks per thread wait in memory. The same bytes come out from the
 // same files on any machine and with any number of threads.
 #include "LzmaEncoder.h"
