@@ -37,10 +37,6 @@ struct PayloadArchive {
 };
 PayloadArchive GArchive;
 
-// The bytes of the files this run wrote into the new install folder (the payload's and the uninstaller).
-// The folder holds nothing else, so this is its size, without listing every file once more.
-uint64_t GWrittenBytes = 0;
-
 // Deletes the archive through its own handle (never whatever file bears its name by now), then its
 // folder when empty. Throws EInOutError when the file cannot be deleted.
 void RemoveArchive() {
@@ -102,12 +98,28 @@ std::wstring VolumeOf(const std::wstring& path) {
 
 std::wstring Megabytes(uint64_t bytes) { return std::to_wstring((bytes + (1 << 20) - 1) >> 20) + L" MB"; }
 
+// The bytes the payload's files take once extracted.
+uint64_t PayloadBytes() {
+    const std::string_view payload = Core::ResourceBytes(L"program");
+    uint64_t bytes = 0;
+    for (const Core::PayloadItem& item : Core::PayloadArchive::FromMemory(payload.data(), payload.size()).Items())
+        bytes += item.Size;
+    return bytes;
+}
+
+// The uninstaller this installer carries: one entry, Uninstall.exe (see WriteUninstaller).
+Core::SolidReader CarriedUninstaller() {
+    const std::string_view bytes = Core::ResourceBytes(L"uninstall");
+    Core::SolidReader archive = Core::SolidReader::FromMemory(bytes.data(), bytes.size());
+    if (archive.Entries().size() != 1 || archive.Entries()[0].Name != Core::FromUtf8(Package::UninstallerEntryName))
+        throw Core::Exception(L"the uninstaller in this installer is damaged");
+    return archive;
+}
+
 // Refuses, before anything is touched, a drive that cannot take the new version beside the old one.
 void CheckFreeSpace() {
     const std::string_view payload = Core::ResourceBytes(L"program");
-    uint64_t needed = SpaceMargin;
-    for (const Core::PayloadItem& item : Core::PayloadArchive::FromMemory(payload.data(), payload.size()).Items())
-        needed += item.Size;
+    uint64_t needed = SpaceMargin + PayloadBytes();
     const std::wstring target = ExistingAncestor(Setup.InstallPath);
     const std::wstring volume = VolumeOf(target);
     if (!volume.empty() && Core::SameText(volume, VolumeOf(ExistingAncestor(WorkFolder())))) needed += payload.size();
@@ -156,11 +168,8 @@ void Export() {
 
 void Extract() {
     Guarded(L"Cannot extract the program", [] {
-        GWrittenBytes = 0;
         if (!GArchive.File) throw Core::Exception(L"the program archive is missing");
-        const Core::PayloadArchive archive = Core::PayloadArchive::FromHandle(GArchive.File.Get(), GArchive.Path());
-        archive.ExtractAll(StagingFolder(Setup.InstallPath));
-        for (const Core::PayloadItem& item : archive.Items()) GWrittenBytes += item.Size;
+        Core::PayloadArchive::FromHandle(GArchive.File.Get(), GArchive.Path()).ExtractAll(StagingFolder(Setup.InstallPath));
     });
 }
 
@@ -168,10 +177,7 @@ void Extract() {
 // code and data (read back from its file: VelsPack left them as the stub had them); it is expanded, CRC-32
 // checked, into Folder.
 void WriteUninstaller(const std::wstring& folder) {
-    const std::string_view bytes = Core::ResourceBytes(L"uninstall");
-    Core::SolidReader archive = Core::SolidReader::FromMemory(bytes.data(), bytes.size());
-    if (archive.Entries().size() != 1 || archive.Entries()[0].Name != Core::FromUtf8(Package::UninstallerEntryName))
-        throw Core::Exception(L"the uninstaller in this installer is damaged");
+    Core::SolidReader archive = CarriedUninstaller();
     Core::Extraction::MappedFile self;  // kept until the uninstaller is written
     if (archive.NeedsPreset()) {
         self = Core::Extraction::MappedFile::FromPath(Core::ModuleFileName());
@@ -180,7 +186,6 @@ void WriteUninstaller(const std::wstring& folder) {
         archive.UsePreset({self.Data + shared->Offset, shared->Size});
     }
     archive.ExtractAll(folder);
-    GWrittenBytes += archive.Entries()[0].Size;
 }
 
 void RegisterAppModel() {
@@ -214,7 +219,10 @@ void WriteRecord() {
     values.DisplayIcon = AppInfo.ExeLocation();
     values.DisplayName = AppInfo.AppFullName;
     values.DisplayVersion = AppInfo.ProgramVersion.ToString();
-    values.EstimatedSizeKiB = static_cast<uint32_t>(GWrittenBytes / 1024);
+    // The new folder holds the payload's files and the uninstaller, nothing else: their sizes add up to
+    // its size without listing every file of it once more (a second for 10,000 files).
+    const uint64_t written = PayloadBytes() + (Setup.EnableUninstaller ? CarriedUninstaller().Entries()[0].Size : 0);
+    values.EstimatedSizeKiB = static_cast<uint32_t>(written / 1024);
     values.InstallLocation = Setup.InstallPath;
     values.Publisher = AppInfo.Publisher;
     values.UninstallString = Setup.EnableUninstaller ? UninstallerPath() : AppInfo.ExeLocation();
