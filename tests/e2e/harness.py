@@ -72,7 +72,7 @@ class Result:
         return text.split("\n") if text else []
 
     def __repr__(self):
-        return f"Result(code={self.code}, stdout={self.stdout!r})"
+        return f"Result(code={self.code}, stdout={self.stdout!r}, stderr={self.stderr[-2000:]!r})"
 
 
 class Prefix:
