@@ -38,9 +38,11 @@ function(vels_embed_rcdata target)
   endif()
 endfunction()
 
-# vels_stub(<target> <file name>): a stub program for VelsPack: our icon (a publisher's replaces it) and
-# the programs' manifest, written as <file name>.exe beside VelsPack in ${VELS_KIT_DIR}.
+# vels_stub(<target> <file name>): a stub program for VelsPack: our icon (a publisher's replaces it), the
+# programs' manifest and their handler of uncaught exceptions, written as <file name>.exe beside VelsPack
+# in ${VELS_KIT_DIR}.
 function(vels_stub target name)
+  target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/shared/entry/TerminateHandler.cpp")
   set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}.icon.rc")
   set(icon "${CMAKE_SOURCE_DIR}/resources/stub/Vels.ico")
   set(manifest "${CMAKE_SOURCE_DIR}/resources/stub/Vels.manifest")

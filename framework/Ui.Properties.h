@@ -21,6 +21,7 @@
 // Forms also publish their handler methods (.Method(L"ButtonNextClick", &MyForm::ButtonNextClick)),
 // which layouts bind to event properties by name.
 #include "Core.Errors.h"
+#include "Ui.PlainFunction.h"
 #include <any>
 #include <concepts>
 #include <cstdint>
@@ -157,8 +158,8 @@ private:
 // One published property of a class.
 class PropertyInfo {
 public:
-    using Getter = std::function<PropertyValue(const Persistent&)>;
-    using Setter = std::function<void(Persistent&, const PropertyValue&)>;
+    using Getter = PlainFunction<PropertyValue(const Persistent&)>;
+    using Setter = PlainFunction<void(Persistent&, const PropertyValue&)>;
 
     PropertyInfo(std::wstring name, PropertyKind kind, Getter getter, Setter setter);
 
@@ -195,7 +196,7 @@ private:
 // A published method: a handler that layouts bind to event properties by name.
 class MethodInfo {
 public:
-    using Binder = std::function<Handler(Persistent& target)>;
+    using Binder = PlainFunction<Handler(Persistent& target)>;
     MethodInfo(std::wstring_view name, std::type_index type, Binder binder) : FName(name), FType(type), FBinder(std::move(binder)) {}
     const std::wstring& Name() const { return FName; }
     std::type_index Type() const { return FType; }

@@ -363,3 +363,27 @@ TEST(UiProperties, CopyPublishedPropertiesAssignsByMatchingNamesAndKinds) {
     Ui::CopyPublishedProperties(frame, inner);
     EXPECT_EQ(inner.Depth(), 0);
 }
+
+// The accessors of the tables are held as bytes: a copy must call what the original held, with the
+// member pointer it captured, long after the original is gone.
+TEST(UiPlainFunction, CopiesCallTheCapturedMemberThroughTheirOwnBytes) {
+    using Setter = Ui::PlainFunction<void(Inner&, int)>;
+    using Getter = Ui::PlainFunction<int(const Inner&)>;
+    std::vector<Setter> setters;
+    std::vector<Getter> getters;
+    for (int i = 0; i < 40; ++i) {  // enough to move the vectors' contents several times
+        auto setter = &Inner::SetDepth;
+        setters.emplace_back([setter, i](Inner& target, int value) { (target.*setter)(value + i); });
+        getters.emplace_back([getter = &Inner::Depth](const Inner& source) { return (source.*getter)(); });
+    }
+    Inner inner;
+    const Setter copy = setters[7];
+    setters.clear();
+    copy(inner, 100);
+    EXPECT_EQ(inner.Depth(), 107);
+    EXPECT_EQ(getters[39](inner), 107);
+
+    EXPECT_FALSE(Setter());
+    EXPECT_FALSE(Setter(nullptr));
+    EXPECT_TRUE(copy);
+}
