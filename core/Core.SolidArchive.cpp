@@ -1,4 +1,5 @@
 #include "Core.SolidArchive.h"
+#include "Core.BranchConverter.h"
 #include "Core.Zip.h"
 #include <windows.h>
 #include <zlib.h>
@@ -31,6 +32,9 @@ std::wstring NameKey(std::wstring name) {
 
 // Files of a large size are reserved up front so that they stay in one piece; smaller ones need no call.
 constexpr uint64_t ReserveFrom = 1 << 20;
+
+// Decoded bytes go through the branch conversion in slices of this size, which bounds its buffer.
+constexpr size_t ConversionSlice = 64 << 10;
 
 }  // namespace
 
@@ -138,7 +142,9 @@ void SolidReader::Parse() {
         block.EntryCount = U32(record + 16);
         block.FirstEntry = nextEntry;
         const std::wstring number = L"block " + std::to_wstring(k);
-        if (U32(record + 20) != 0) Fail(number + L" has unknown fields");
+        block.Filter = U32(record + 20);
+        if (block.Filter != FilterNone && block.Filter != FilterX86)
+            Fail(number + L" asks for an unknown filter (" + std::to_wstring(block.Filter) + L")");
         if (block.PackedSize < MinPackedBlock || block.PackedSize > FSize - offset)
             Fail(number + L" lies outside the archive");
         if (block.EntryCount == 0 || block.EntryCount > entryCount - nextEntry)
@@ -199,6 +205,21 @@ void SolidReader::DecodeBlock(size_t index, Sink& sink, size_t stopAfter) const 
             return false;
         };
         if (advance()) return;
+        // Hands decoded bytes to the files; true on StopAfter.
+        const auto deliver = [&](std::span<const uint8_t> piece) {
+            while (!piece.empty()) {
+                if (entry >= end) Fail(L"block " + std::to_wstring(index) + L" holds more data than its files");
+                const size_t take = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+                crc = Crc(crc, piece.data(), take);
+                sink.Data(piece.data(), take);
+                left -= take;
+                piece = piece.subspan(take);
+                if (advance()) return true;
+            }
+            return false;
+        };
+        std::optional<X86BranchStream> branches;
+        if (block.Filter == Solid::FilterX86) branches.emplace(X86BranchConverter::Direction::Decode);
         for (;;) {
             std::span<const uint8_t> piece;
             try {
@@ -207,16 +228,14 @@ void SolidReader::DecodeBlock(size_t index, Sink& sink, size_t stopAfter) const 
                 Fail(where() + L" is damaged: " + e.Message());
             }
             if (piece.empty()) break;
-            while (!piece.empty()) {
-                if (entry >= end) Fail(L"block " + std::to_wstring(index) + L" holds more data than its files");
-                const size_t take = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
-                crc = Crc(crc, piece.data(), take);
-                sink.Data(piece.data(), take);
-                left -= take;
-                piece = piece.subspan(take);
-                if (advance()) return;
+            if (!branches) {
+                if (deliver(piece)) return;
+                continue;
             }
+            for (size_t at = 0; at < piece.size(); at += ConversionSlice)
+                if (deliver(branches->Put(piece.subspan(at, std::min(ConversionSlice, piece.size() - at))))) return;
         }
+        if (branches && deliver(branches->Finish())) return;
         if (entry != end) Fail(where() + L" is shorter than its declared size");
         if (decoder.Consumed() != block.PackedSize)
             Fail(L"block " + std::to_wstring(index) + L" has " + std::to_wstring(block.PackedSize - decoder.Consumed()) +

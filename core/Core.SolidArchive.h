@@ -38,6 +38,7 @@ struct SolidEntry {
 struct SolidBlock {
     uint64_t Offset = 0, PackedSize = 0, UnpackedSize = 0;
     size_t FirstEntry = 0, EntryCount = 0;
+    uint32_t Filter = Solid::FilterNone;
 };
 
 class SolidReader {

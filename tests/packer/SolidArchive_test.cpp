@@ -166,6 +166,52 @@ TEST(SolidArchive, TheWritersFilesComeBackThroughTheReader) {
     EXPECT_EQ(Make(30000, 1).Bytes, Make(30000, 3).Bytes) << "the same bytes with any number of threads";
 }
 
+// Machine code as far as the branch conversion cares: "MZ", then calls (E8 and a relative target) of a few
+// functions from everywhere, with other bytes between them.
+std::string ProgramLike(size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string out = "MZ";
+    out.resize(64, '\0');
+    const uint32_t functions[] = {0x1000, 0x2345, 0x8800, 0x10000, 0x3F000};
+    while (out.size() + 16 < size) {
+        for (unsigned k = random() % 8; k > 0; --k) out += static_cast<char>(0x40 + random() % 64);
+        const uint32_t target = functions[random() % 5] - static_cast<uint32_t>(out.size() + 5);
+        out += '\xE8';
+        for (int b = 0; b < 4; ++b) out += static_cast<char>(target >> (8 * b));
+    }
+    out.resize(size, '\x90');
+    return out;
+}
+
+// Blocks that are mostly programs are stored branch-converted, and come back as they were; other blocks are
+// stored as they are.
+TEST(SolidArchive, ProgramBlocksAreBranchConvertedAndComeBackWhole) {
+    const std::vector<std::string> names = {"app.exe", "lib/core.dll", "readme.txt"};
+    const std::vector<std::string> data = {ProgramLike(90000, 1), ProgramLike(70001, 2), Mixed(50000, 3)};
+    std::vector<Pack::ZipSource> sources;
+    for (size_t i = 0; i < names.size(); ++i) sources.push_back(Pack::ZipSource::InMemory(names[i], data[i]));
+    const auto write = [&](bool conversion) {
+        TempFolder folder;
+        Pack::OutputFile out(folder.Path / "a.vlza");
+        Pack::SolidOptions options;
+        options.BlockSize = 150000;  // the two programs, then the text
+        options.Lzma.DictionarySize = 1 << 16;
+        options.BranchConversion = conversion;
+        Pack::WriteSolid(sources, out, options);
+        out.Commit();
+        return Pack::ReadWholeFile(folder.Path / "a.vlza", Pack::Exit::Output);
+    };
+    const std::string converted = write(true), plain = write(false);
+    const SolidReader reader = Open(converted);
+    ASSERT_EQ(reader.Blocks().size(), 2u);
+    EXPECT_EQ(reader.Blocks()[0].Filter, Core::Solid::FilterX86);
+    EXPECT_EQ(reader.Blocks()[1].Filter, Core::Solid::FilterNone);
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(reader.Read(i), data[i]) << names[i];
+    EXPECT_NO_THROW(reader.Verify());
+    EXPECT_EQ(Open(plain).Blocks()[0].Filter, Core::Solid::FilterNone);
+    EXPECT_LT(converted.size() * 10, plain.size() * 9) << "calls of the same functions code as repeats";
+}
+
 // Without a block size the payload is cut into a power of two of blocks of about equal size, none larger
 // than the limit, so that they decode evenly on 2, 4, 8 cores.
 TEST(SolidArchive, BlocksAreBalancedInAPowerOfTwoWithoutABlockSize) {
@@ -363,6 +409,7 @@ TEST(SolidArchive, DamagedOrHostileArchivesAreRefusedNamingWhatIsWrong) {
         {"folder flag on a file", with(EntryAt(0) + 12, 14 | 1 << 16), true, "neither a file nor a folder"},
         {"block size does not match its files", with(32 + 8, Get32(good, 32 + 8) + 1), true, "block 0 declares"},
         {"block entry count", with(32 + 16, 7), true, "block 0 holds entries"},
+        {"unknown filter", with(32 + 24 + 20, 2), true, "block 1 asks for an unknown filter (2)"},
         {"truncated", good.substr(0, good.size() - 10), true, "block 2 lies outside the archive"},
         {"stray bytes", good + "xyz", true, "3 stray bytes follow the last block"},
         {"file CRC", badFileCrc, false, "\"data/text.txt\" (block 2) fails its CRC-32 check"},

@@ -76,6 +76,30 @@ class LzmaOracle(unittest.TestCase):
                     self.assertEqual(result.returncode, 0, result.stderr)
                     self.assertEqual(out.read_bytes(), data)
 
+    def test_branch_conversion_is_liblzmas_x86_filter_both_ways(self):
+        rng = random.Random(11)
+        cases = dict(samples())
+        # Opcodes close together and near-target bytes everywhere: every path of the conversion.
+        cases["dense opcodes"] = bytes(rng.choice(b"\xe8\xe9\x00\xff\x01\x80") for _ in range(200000))
+        cases["opcodes at the end"] = b"\x90" * 20 + b"\xe8\x00\x00\x00"
+        lzma1 = {"id": lzma.FILTER_LZMA1, "dict_size": 1 << 20, "lc": 3, "lp": 0, "pb": 2}
+        for name, data in cases.items():
+            with self.subTest(name):
+                packed = lzma.compress(data, format=lzma.FORMAT_RAW, filters=[{"id": lzma.FILTER_X86}, lzma1])
+                expected = lzma.decompress(packed, format=lzma.FORMAT_RAW, filters=[lzma1])
+                source, out = self.dir / "in", self.dir / "out"
+                source.write_bytes(data)
+                result = self.tool("x86-encode", source, out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(out.read_bytes(), expected, "the encoder converts as liblzma does")
+                source.write_bytes(expected)
+                for seed in (1, 2):
+                    result = self.tool("x86-decode", source, out, seed)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(out.read_bytes(), data, "the decoder, fed in pieces, undoes liblzma's conversion")
+                if name == "program":
+                    self.assertNotEqual(expected, data, "a program's calls are converted")
+
     def test_damaged_python_streams_are_refused(self):
         data = samples()["text"]
         stream = lzma.compress(data, format=lzma.FORMAT_ALONE)
