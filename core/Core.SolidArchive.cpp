@@ -33,9 +33,6 @@ std::wstring NameKey(std::wstring name) {
 // Files of a large size are reserved up front so that they stay in one piece; smaller ones need no call.
 constexpr uint64_t ReserveFrom = 1 << 20;
 
-// Decoded bytes go through the branch conversion in slices of this size, which bounds its buffer.
-constexpr size_t ConversionSlice = 64 << 10;
-
 }  // namespace
 
 // What DecodeBlock hands the decoded files to. Abort is called when the current entry failed.
@@ -116,8 +113,10 @@ void SolidReader::Parse() {
             Fail(L"the name of " + number + L" is not valid UTF-8");
         names += nameSize;
         namesLeft -= nameSize;
-        if (flags & ~FlagFolder) Fail(L"entry \"" + entry.Name + L"\" has unknown flags");
+        if (flags & ~(FlagFolder | FlagX86)) Fail(L"entry \"" + entry.Name + L"\" has unknown flags");
         entry.Folder = (flags & FlagFolder) != 0;
+        entry.BranchConverted = (flags & FlagX86) != 0;
+        if (entry.Folder && entry.BranchConverted) Fail(L"entry \"" + entry.Name + L"\" is a folder with converted data");
         if (!IsSafeEntryName(entry.Name)) Fail(L"entry name \"" + entry.Name + L"\" is not safe to extract; refused");
         const bool slashed = entry.Name.back() == L'/' || entry.Name.back() == L'\\';
         if (entry.Folder != slashed || (entry.Folder && (entry.Size != 0 || entry.Crc32 != 0)))
@@ -142,9 +141,7 @@ void SolidReader::Parse() {
         block.EntryCount = U32(record + 16);
         block.FirstEntry = nextEntry;
         const std::wstring number = L"block " + std::to_wstring(k);
-        block.Filter = U32(record + 20);
-        if (block.Filter != FilterNone && block.Filter != FilterX86)
-            Fail(number + L" asks for an unknown filter (" + std::to_wstring(block.Filter) + L")");
+        if (U32(record + 20) != 0) Fail(number + L" has unknown fields");
         if (block.PackedSize < MinPackedBlock || block.PackedSize > FSize - offset)
             Fail(number + L" lies outside the archive");
         if (block.EntryCount == 0 || block.EntryCount > entryCount - nextEntry)
@@ -187,6 +184,13 @@ void SolidReader::DecodeBlock(size_t index, Sink& sink, size_t stopAfter) const 
             Fail(where() + L" is damaged: " + e.Message());
         }
         LzmaDecoder& decoder = *stream;
+        // A converted program's code goes through the conversion back.
+        std::optional<X86ProgramStream> branches;
+        // The file's bytes as they are: checked and handed on.
+        const auto emit = [&](std::span<const uint8_t> bytes) {
+            crc = Crc(crc, bytes.data(), bytes.size());
+            sink.Data(bytes.data(), bytes.size());
+        };
         // Ends the current entry (its size is complete) and every empty one after it; true on StopAfter.
         const auto advance = [&] {
             while (entry < end) {
@@ -195,8 +199,14 @@ void SolidReader::DecodeBlock(size_t index, Sink& sink, size_t stopAfter) const 
                     open = true;
                     left = FEntries[entry].Size;
                     crc = 0;
+                    if (FEntries[entry].BranchConverted)
+                        branches.emplace(X86BranchConverter::Direction::Decode, FEntries[entry].Size);
                 }
                 if (left > 0) return false;
+                if (branches) {
+                    branches->Finish(emit);
+                    branches.reset();
+                }
                 if (crc != FEntries[entry].Crc32) Fail(where() + L" fails its CRC-32 check");
                 open = false;
                 sink.End(entry);
@@ -205,21 +215,6 @@ void SolidReader::DecodeBlock(size_t index, Sink& sink, size_t stopAfter) const 
             return false;
         };
         if (advance()) return;
-        // Hands decoded bytes to the files; true on StopAfter.
-        const auto deliver = [&](std::span<const uint8_t> piece) {
-            while (!piece.empty()) {
-                if (entry >= end) Fail(L"block " + std::to_wstring(index) + L" holds more data than its files");
-                const size_t take = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
-                crc = Crc(crc, piece.data(), take);
-                sink.Data(piece.data(), take);
-                left -= take;
-                piece = piece.subspan(take);
-                if (advance()) return true;
-            }
-            return false;
-        };
-        std::optional<X86BranchStream> branches;
-        if (block.Filter == Solid::FilterX86) branches.emplace(X86BranchConverter::Direction::Decode);
         for (;;) {
             std::span<const uint8_t> piece;
             try {
@@ -228,14 +223,18 @@ void SolidReader::DecodeBlock(size_t index, Sink& sink, size_t stopAfter) const 
                 Fail(where() + L" is damaged: " + e.Message());
             }
             if (piece.empty()) break;
-            if (!branches) {
-                if (deliver(piece)) return;
-                continue;
+            while (!piece.empty()) {
+                if (entry >= end) Fail(L"block " + std::to_wstring(index) + L" holds more data than its files");
+                const size_t take = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+                if (branches)
+                    branches->Put(piece.first(take), emit);
+                else
+                    emit(piece.first(take));
+                left -= take;
+                piece = piece.subspan(take);
+                if (advance()) return;
             }
-            for (size_t at = 0; at < piece.size(); at += ConversionSlice)
-                if (deliver(branches->Put(piece.subspan(at, std::min(ConversionSlice, piece.size() - at))))) return;
         }
-        if (branches && deliver(branches->Finish())) return;
         if (entry != end) Fail(where() + L" is shorter than its declared size");
         if (decoder.Consumed() != block.PackedSize)
             Fail(L"block " + std::to_wstring(index) + L" has " + std::to_wstring(block.PackedSize - decoder.Consumed()) +

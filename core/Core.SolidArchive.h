@@ -32,13 +32,13 @@ struct SolidEntry {
     uint64_t Size = 0;
     uint32_t Crc32 = 0;
     bool Folder = false;
+    bool BranchConverted = false;  // stored after the x86 branch conversion
     bool IsDirectory() const { return Folder; }
 };
 
 struct SolidBlock {
     uint64_t Offset = 0, PackedSize = 0, UnpackedSize = 0;
     size_t FirstEntry = 0, EntryCount = 0;
-    uint32_t Filter = Solid::FilterNone;
 };
 
 class SolidReader {

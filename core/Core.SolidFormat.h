@@ -11,16 +11,16 @@
 //     16 u32 entry count   20 u32 catalogue size   24 u32 CRC-32 of the catalogue
 //     28 u32 CRC-32 of header bytes 0 to 27
 //   Catalogue, right after the header:
-//     block records, 24 bytes each:  0 u64 packed size   8 u64 unpacked size   16 u32 entry count
-//                                    20 u32 filter (0 none; 1 x86 branch conversion, Core.BranchConverter.h)
+//     block records, 24 bytes each:  0 u64 packed size   8 u64 unpacked size   16 u32 entry count   20 u32 zero
 //     entry records, 16 bytes each:  0 u64 size   8 u32 CRC-32 of the data   12 u16 name length in bytes
-//                                    14 u16 flags (bit 0: an empty folder; its size is 0, its name ends in '/')
+//                                    14 u16 flags (bit 0: an empty folder; its size is 0, its name ends in '/';
+//                                                  bit 1: a program whose code sections are stored after
+//                                                  the x86 branch conversion, Core.BranchConverter.h)
 //     the names, UTF-8 with '/' between the parts, one after another in entry order
 //   Blocks, right after the catalogue, one after another to the archive's end: block k holds the next
 //   entry-count entries, their data concatenated (its unpacked size is the sum of their sizes) as one raw
-//   LZMA stream with the properties and dictionary size of the header, ended by the end marker. With the
-//   x86 filter the stream holds the data after branch conversion (positions from the block's start); the
-//   sizes and CRCs are those of the files as they are.
+//   LZMA stream with the properties and dictionary size of the header, ended by the end marker. Sizes and
+//   CRCs are those of the files as they are, converted or not.
 //   With the preset flag every block's stream is coded against a history given from outside (LzmaDecoder's
 //   preset): the installer's uninstaller is coded against the installer's own code and data, most of which
 //   the two programs share. Payload archives have no preset.
@@ -35,9 +35,8 @@ inline constexpr uint16_t Version = 1;
 inline constexpr size_t HeaderSize = 32;
 inline constexpr size_t BlockRecordSize = 24;
 inline constexpr size_t EntryRecordSize = 16;
-inline constexpr uint16_t FlagFolder = 0x0001;
+inline constexpr uint16_t FlagFolder = 0x0001, FlagX86 = 0x0002;
 inline constexpr uint8_t FlagPreset = 0x01, FlagsKnown = FlagPreset;
-inline constexpr uint32_t FilterNone = 0, FilterX86 = 1;
 // The window each decoding thread holds: 4 KiB is LZMA's own floor, 64 MiB four times what VelsPack uses.
 inline constexpr uint32_t MinDictionary = 1u << 12;
 inline constexpr uint32_t MaxDictionary = 1u << 26;

@@ -168,6 +168,15 @@ void PropertyInfo::Set(Persistent& instance, const PropertyValue& value) const {
 
 // --- ClassInfo ------------------------------------------------------------------------------------
 
+PropertyInfo& ClassInfo::AddProperty(std::wstring_view name, PropertyKind kind, const PropertyInfo::Getter& getter,
+                                     const PropertyInfo::Setter& setter) {
+    return FProperties.emplace_back(std::wstring(name), kind, getter, setter);
+}
+
+void ClassInfo::AddMethod(std::wstring_view name, std::type_index type, const MethodInfo::Binder& binder) {
+    FMethods.emplace_back(name, type, binder);
+}
+
 bool ClassInfo::InheritsFrom(const ClassInfo& other) const {
     for (const ClassInfo* c = this; c; c = c->FParent)
         if (c == &other) return true;

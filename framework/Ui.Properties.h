@@ -230,6 +230,10 @@ public:
 
 private:
     template <typename C> friend class ClassBuilder;
+    // Out of line, so that each published property costs its class's table little code.
+    PropertyInfo& AddProperty(std::wstring_view name, PropertyKind kind, const PropertyInfo::Getter& getter,
+                              const PropertyInfo::Setter& setter);
+    void AddMethod(std::wstring_view name, std::type_index type, const MethodInfo::Binder& binder);
     std::wstring FName;
     const ClassInfo* FParent;
     std::vector<PropertyInfo> FProperties;
@@ -255,45 +259,45 @@ public:
     ClassBuilder(std::wstring name, const ClassInfo* parent) : FInfo(std::move(name), parent) {}
 
     template <typename G, typename S = std::nullptr_t>
-    ClassBuilder& Integer(std::wstring name, G getter, S setter = nullptr) {
-        Add<std::int32_t>(std::move(name), PropertyKind::Integer, getter, setter,
+    ClassBuilder& Integer(std::wstring_view name, G getter, S setter = nullptr) {
+        Add<std::int32_t>(name, PropertyKind::Integer, getter, setter,
                           [](const PropertyValue& v) { return v.AsInteger(); });
         return *this;
     }
     template <typename G, typename S = std::nullptr_t>
-    ClassBuilder& Int64(std::wstring name, G getter, S setter = nullptr) {
-        Add<std::int64_t>(std::move(name), PropertyKind::Int64, getter, setter,
+    ClassBuilder& Int64(std::wstring_view name, G getter, S setter = nullptr) {
+        Add<std::int64_t>(name, PropertyKind::Int64, getter, setter,
                           [](const PropertyValue& v) { return v.AsInt64(); });
         return *this;
     }
     template <typename G, typename S = std::nullptr_t>
-    ClassBuilder& Float(std::wstring name, G getter, S setter = nullptr) {
-        Add<double>(std::move(name), PropertyKind::Float, getter, setter, [](const PropertyValue& v) { return v.AsFloat(); });
+    ClassBuilder& Float(std::wstring_view name, G getter, S setter = nullptr) {
+        Add<double>(name, PropertyKind::Float, getter, setter, [](const PropertyValue& v) { return v.AsFloat(); });
         return *this;
     }
     template <typename G, typename S = std::nullptr_t>
-    ClassBuilder& Boolean(std::wstring name, G getter, S setter = nullptr) {
-        Add<bool>(std::move(name), PropertyKind::Boolean, getter, setter, [](const PropertyValue& v) { return v.AsBoolean(); });
+    ClassBuilder& Boolean(std::wstring_view name, G getter, S setter = nullptr) {
+        Add<bool>(name, PropertyKind::Boolean, getter, setter, [](const PropertyValue& v) { return v.AsBoolean(); });
         return *this;
     }
     template <typename G, typename S = std::nullptr_t>
-    ClassBuilder& String(std::wstring name, G getter, S setter = nullptr) {
-        Add<std::wstring>(std::move(name), PropertyKind::String, getter, setter,
+    ClassBuilder& String(std::wstring_view name, G getter, S setter = nullptr) {
+        Add<std::wstring>(name, PropertyKind::String, getter, setter,
                           [](const PropertyValue& v) { return v.AsString(); });
         return *this;
     }
     template <typename G, typename S = std::nullptr_t>
-    ClassBuilder& Color(std::wstring name, G getter, S setter = nullptr) {
-        Add<TColor>(std::move(name), PropertyKind::Color, getter, setter,
+    ClassBuilder& Color(std::wstring_view name, G getter, S setter = nullptr) {
+        Add<TColor>(name, PropertyKind::Color, getter, setter,
                     [](const PropertyValue& v) { return static_cast<TColor>(v.AsInt64()); });
         return *this;
     }
     // The getter returns an enumeration type E for which EnumInfoOf(E{}) is declared.
     template <typename G, typename S = std::nullptr_t>
-    ClassBuilder& Enumeration(std::wstring name, G getter, S setter = nullptr) {
+    ClassBuilder& Enumeration(std::wstring_view name, G getter, S setter = nullptr) {
         using E = std::remove_cvref_t<std::invoke_result_t<G, const C&>>;
         PropertyInfo& p = Add<std::int64_t>(
-            std::move(name), PropertyKind::Enumeration,
+            name, PropertyKind::Enumeration,
             [getter](const C& c) { return static_cast<std::int64_t>(std::invoke(getter, c)); }, WrapEnum<E>(setter),
             [](const PropertyValue& v) { return v.AsInt64(); });
         p.FEnum = &EnumInfoOf(E{});
@@ -301,11 +305,11 @@ public:
     }
     // The getter returns a set over E (EnumSet<E>) for which EnumInfoOf(E{}) is declared.
     template <typename G, typename S = std::nullptr_t>
-    ClassBuilder& Set(std::wstring name, G getter, S setter = nullptr) {
+    ClassBuilder& Set(std::wstring_view name, G getter, S setter = nullptr) {
         using T = std::remove_cvref_t<std::invoke_result_t<G, const C&>>;
         using E = decltype(SetElement(T{}));
         PropertyInfo& p = Add<std::int64_t>(
-            std::move(name), PropertyKind::Set,
+            name, PropertyKind::Set,
             [getter](const C& c) { return static_cast<std::int64_t>(SetBits(std::invoke(getter, c))); },
             WrapSet<T>(setter), [](const PropertyValue& v) { return v.AsInt64(); });
         p.FEnum = &EnumInfoOf(E{});
@@ -313,19 +317,18 @@ public:
     }
     // An owned sub-object (Margins, Font): read-only here, written through dotted paths.
     template <typename G>
-    ClassBuilder& Object(std::wstring name, G getter) {
+    ClassBuilder& Object(std::wstring_view name, G getter) {
         using T = std::remove_pointer_t<std::remove_cvref_t<std::invoke_result_t<G, C&>>>;
         PropertyInfo::Getter get = [getter](const Persistent& p) {
             C& c = const_cast<C&>(Cast<const C>(p));
             return PropertyValue(static_cast<Persistent*>(std::invoke(getter, c)));
         };
-        FInfo.FProperties.emplace_back(std::move(name), PropertyKind::Object, std::move(get), nullptr);
-        FInfo.FProperties.back().FObjectClass = &T::StaticClass;
+        FInfo.AddProperty(name, PropertyKind::Object, get, nullptr).FObjectClass = &T::StaticClass;
         return *this;
     }
     // A reference to another object of class T (or none), e.g. a popup menu or an animation target.
     template <typename G, typename S>
-    ClassBuilder& Reference(std::wstring name, G getter, S setter) {
+    ClassBuilder& Reference(std::wstring_view name, G getter, S setter) {
         using T = std::remove_pointer_t<std::remove_cvref_t<std::invoke_result_t<G, const C&>>>;
         PropertyInfo::Getter get = [getter](const Persistent& p) {
             return PropertyValue(static_cast<Persistent*>(const_cast<T*>(std::invoke(getter, Cast<const C>(p)))));
@@ -338,13 +341,12 @@ public:
                                      T::StaticClass().Name() + L" expected.");
             std::invoke(setter, Cast<C>(p), typed);
         };
-        FInfo.FProperties.emplace_back(std::move(name), PropertyKind::Object, std::move(get), std::move(set));
-        FInfo.FProperties.back().FObjectClass = &T::StaticClass;
+        FInfo.AddProperty(name, PropertyKind::Object, get, set).FObjectClass = &T::StaticClass;
         return *this;
     }
     // An event: a public std::function member.
     template <typename Sig>
-    ClassBuilder& Event(std::wstring name, std::function<Sig> C::*member) {
+    ClassBuilder& Event(std::wstring_view name, std::function<Sig> C::*member) {
         PropertyInfo::Getter get = [member](const Persistent& p) { return PropertyValue(Handler(Cast<const C>(p).*member)); };
         PropertyInfo::Setter set = [member](Persistent& p, const PropertyValue& v) {
             std::function<Sig>& target = Cast<C>(p).*member;
@@ -355,19 +357,18 @@ public:
             if (!f) throw EPropertyError(L"The handler does not have the event's parameters.");
             target = *f;
         };
-        FInfo.FProperties.emplace_back(std::move(name), PropertyKind::Event, std::move(get), std::move(set));
-        FInfo.FProperties.back().FEventType = typeid(std::function<Sig>);
+        FInfo.AddProperty(name, PropertyKind::Event, get, set).FEventType = typeid(std::function<Sig>);
         return *this;
     }
     // A handler method that layouts bind to events by name.
     template <typename R, typename... A>
-    ClassBuilder& Method(std::wstring name, R (C::*method)(A...)) {
+    ClassBuilder& Method(std::wstring_view name, R (C::*method)(A...)) {
         using F = std::function<R(A...)>;
         MethodInfo::Binder bind = [method](Persistent& target) {
             C* c = &Cast<C>(target);
             return Handler(F([c, method](A... args) -> R { return (c->*method)(std::forward<A>(args)...); }));
         };
-        FInfo.FMethods.emplace_back(std::wstring_view(name), typeid(F), std::move(bind));
+        FInfo.AddMethod(name, typeid(F), bind);
         return *this;
     }
 
@@ -406,14 +407,14 @@ private:
     }
 
     template <typename T, typename G, typename S, typename Convert>
-    PropertyInfo& Add(std::wstring name, PropertyKind kind, G getter, S setter, Convert convert) {
+    PropertyInfo& Add(std::wstring_view name, PropertyKind kind, G getter, S setter, Convert convert) {
         PropertyInfo::Getter get = [getter](const Persistent& p) {
             return PropertyValue(static_cast<T>(std::invoke(getter, Cast<const C>(p))));
         };
         PropertyInfo::Setter set;
         if constexpr (!std::is_null_pointer_v<S>)
             set = [setter, convert](Persistent& p, const PropertyValue& v) { std::invoke(setter, Cast<C>(p), convert(v)); };
-        return FInfo.FProperties.emplace_back(std::move(name), kind, std::move(get), std::move(set));
+        return FInfo.AddProperty(name, kind, get, set);
     }
 
     ClassInfo FInfo;

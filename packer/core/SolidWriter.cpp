@@ -23,22 +23,21 @@ struct Block {
 struct Result {
     bool Ready = false;
     std::string Packed;
-    uint32_t Filter = FilterNone;
+    std::vector<bool> Converted;  // which of the block's entries went through the branch conversion
     std::vector<uint32_t> Crcs;  // of the block's entries
     std::optional<PackError> Failure;
 };
 
-// A file that starts like a Windows program (or DLL): machine code, for the most part.
-bool LooksLikeProgram(std::string_view data) { return data.size() >= 64 && data[0] == 'M' && data[1] == 'Z'; }
-
-// Reads a block's files into one buffer and encodes it. A block that is at least a quarter programs goes
-// through the x86 branch conversion first (other data hardly changes by it, but gains nothing either).
+// Reads a block's files into one buffer and encodes it. The code sections of programs go through the x86
+// branch conversion first, each with its positions in its own file (so that two copies of a DLL still
+// match).
 void EncodeBlock(const std::vector<ZipSource>& entries, const Block& block, const SolidOptions& options,
                  Result& result) {
     std::string data;
     data.reserve(options.Preset.size() + static_cast<size_t>(block.Unpacked));
     data += options.Preset;
-    uint64_t programBytes = 0;
+    // Coded against a preset, the history would have to go through the conversion too.
+    const bool convert = options.BranchConversion && options.Preset.empty();
     for (size_t i = block.First; i < block.First + block.Count; ++i) {
         const ZipSource& source = entries[i];
         const size_t at = data.size();
@@ -51,13 +50,9 @@ void EncodeBlock(const std::vector<ZipSource>& entries, const Block& block, cons
             file.Read(data.data() + at, static_cast<size_t>(source.Size));
         }
         result.Crcs.push_back(Crc(0, data.data() + at, data.size() - at));
-        if (LooksLikeProgram(std::string_view(data).substr(at))) programBytes += data.size() - at;
-    }
-    // Coded against a preset, the history would have to go through the conversion too.
-    if (options.Preset.empty() && options.BranchConversion && programBytes > 0 && programBytes * 4 >= block.Unpacked) {
-        Core::X86BranchConverter(Core::X86BranchConverter::Direction::Encode)
-            .Convert(reinterpret_cast<uint8_t*>(data.data()), data.size());
-        result.Filter = FilterX86;
+        result.Converted.push_back(
+            convert && Core::ConvertProgram({reinterpret_cast<uint8_t*>(data.data() + at), data.size() - at},
+                                            Core::X86BranchConverter::Direction::Encode));
     }
     result.Packed = LzmaEncode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), options.Lzma,
                                options.Preset.size());
@@ -149,7 +144,7 @@ ZipStats WriteSolid(const std::vector<ZipSource>& entries, OutputFile& out, cons
 
     std::vector<uint32_t> crcs;
     std::vector<uint64_t> packedSizes;
-    std::vector<uint32_t> filters;
+    std::vector<bool> converted;
     try {
         for (size_t k = 0; k < blocks.size(); ++k) {
             Result result;
@@ -164,7 +159,7 @@ ZipStats WriteSolid(const std::vector<ZipSource>& entries, OutputFile& out, cons
             if (result.Failure) throw *result.Failure;
             out.Write(result.Packed);
             packedSizes.push_back(result.Packed.size());
-            filters.push_back(result.Filter);
+            converted.insert(converted.end(), result.Converted.begin(), result.Converted.end());
             crcs.insert(crcs.end(), result.Crcs.begin(), result.Crcs.end());
             if (out.Position() - start > options.MaxArchiveSize)
                 throw PackError(Exit::Payload, "the payload archive would pass " +
@@ -184,13 +179,13 @@ ZipStats WriteSolid(const std::vector<ZipSource>& entries, OutputFile& out, cons
         Put64(catalogue, packedSizes[k]);
         Put64(catalogue, blocks[k].Unpacked);
         Put32(catalogue, static_cast<uint32_t>(blocks[k].Count));
-        Put32(catalogue, filters[k]);
+        Put32(catalogue, 0);
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         Put64(catalogue, entries[i].IsFolder() ? 0 : entries[i].Size);
         Put32(catalogue, crcs[i]);
         Put16(catalogue, static_cast<uint16_t>(entries[i].Name.size()));
-        Put16(catalogue, entries[i].IsFolder() ? FlagFolder : 0);
+        Put16(catalogue, entries[i].IsFolder() ? FlagFolder : converted[i] ? FlagX86 : 0);
     }
     catalogue += names;
     std::string header(reinterpret_cast<const char*>(Signature), sizeof Signature);

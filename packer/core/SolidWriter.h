@@ -20,8 +20,8 @@ struct SolidOptions {
     // When not empty, every block is coded against these bytes (flagged in the header; the reader must be
     // given the same bytes). Must outlive the call.
     std::string_view Preset;
-    // Blocks that are a quarter or more Windows programs go through the x86 branch conversion
-    // (Core.BranchConverter.h): on 160 MiB of DLLs 6 % smaller. Without a preset only.
+    // The code sections of Windows programs and DLLs go through the x86 branch conversion
+    // (Core.BranchConverter.h), which takes about a twelfth off their compressed size. Without a preset only.
     bool BranchConversion = true;
     unsigned Threads = 0;            // 0: one per core
     uint64_t MaxArchiveSize = 0x7FFF0000;

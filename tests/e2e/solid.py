@@ -1,4 +1,4 @@
-"""A second writer of the solid archive format documented in core/Core.SolidArchive.h, with Python's lzma
+"""A second writer of the solid archive format documented in core/Core.SolidFormat.h, with Python's lzma
 module, for the tests that hand the installer archives of their own (damaged, hostile, or simply made
 elsewhere)."""
 import lzma
@@ -8,33 +8,69 @@ import zlib
 DICTIONARY = 1 << 16
 
 
-FILTER_X86 = 1  # the block's field for liblzma's x86 branch filter
+FLAG_FOLDER, FLAG_X86 = 1, 2
 
 
-def raw_lzma(data, dictionary=DICTIONARY, x86=False):
-    lzma1 = {"id": lzma.FILTER_LZMA1, "dict_size": dictionary, "lc": 3, "lp": 0, "pb": 2}
-    return lzma.compress(data, format=lzma.FORMAT_RAW, filters=([{"id": lzma.FILTER_X86}] if x86 else []) + [lzma1])
+def raw_lzma(data, dictionary=DICTIONARY):
+    return lzma.compress(data, format=lzma.FORMAT_RAW,
+                         filters=[{"id": lzma.FILTER_LZMA1, "dict_size": dictionary, "lc": 3, "lp": 0, "pb": 2}])
 
 
-def solid_archive(entries, block_counts, dictionary=DICTIONARY, change=None, x86_blocks=()):
-    """The archive of (name, data) entries in blocks of the given entry counts; the blocks numbered in
-    x86_blocks go through liblzma's x86 branch filter. Change(header, blocks, records) may alter the pieces
-    (dicts) before they are put together; the CRCs are made to fit."""
+def x86_filtered(data, start):
+    """Data after liblzma's x86 branch filter, its first byte at position start."""
+    lzma1 = {"id": lzma.FILTER_LZMA1, "dict_size": 1 << 20}
+    packed = lzma.compress(data, format=lzma.FORMAT_RAW, filters=[{"id": lzma.FILTER_X86, "start_offset": start}, lzma1])
+    return lzma.decompress(packed, format=lzma.FORMAT_RAW, filters=[lzma1])
+
+
+def code_sections(data):
+    """(begin, end) of the code sections that are converted: each holds code, starts after the section table
+    and after the last one taken, inside the file; it ends at the file's end at the latest."""
+    if len(data) < 64 or data[:2] != b"MZ":
+        return []
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    if pe + 24 > min(len(data), 1 << 16) or data[pe:pe + 4] != b"PE\0\0":
+        return []
+    count, optional = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    table = pe + 24 + optional
+    after = table + 40 * count
+    if after > min(len(data), 1 << 16):
+        return []
+    sections = []
+    for k in range(count):
+        size, begin = struct.unpack_from("<II", data, table + 40 * k + 16)
+        flags = struct.unpack_from("<I", data, table + 40 * k + 36)[0]
+        if flags & 0x20 and size and after <= begin < len(data):
+            sections.append((begin, min(begin + size, len(data))))
+            after = sections[-1][1]
+    return sections
+
+
+def x86_converted(data):
+    """A program with its code sections through liblzma's x86 branch filter."""
+    converted = bytearray(data)
+    for begin, end in code_sections(data):
+        converted[begin:end] = x86_filtered(data[begin:end], begin)
+    return bytes(converted)
+
+
+def solid_archive(entries, block_counts, dictionary=DICTIONARY, change=None, x86_entries=()):
+    """The archive of (name, data) entries in blocks of the given entry counts; the entries named in
+    x86_entries (programs) are stored with their code through liblzma's x86 branch filter. Change(header, blocks, records) may alter the
+    pieces (dicts) before they are put together; the CRCs are made to fit."""
     blocks, records, start = [], [], 0
-    for k, count in enumerate(block_counts):
+    for count in block_counts:
         chunk = entries[start:start + count]
-        data = b"".join(d for _, d in chunk)
-        x86 = k in x86_blocks
-        blocks.append({"packed": raw_lzma(data, dictionary, x86), "unpacked": len(data), "count": count,
-                       "filter": FILTER_X86 if x86 else 0})
+        data = b"".join(x86_converted(d) if name in x86_entries else d for name, d in chunk)
+        blocks.append({"packed": raw_lzma(data, dictionary), "unpacked": len(data), "count": count})
         start += count
     for name, data in entries:
-        records.append({"name": name.encode("utf-8"), "size": len(data), "crc": zlib.crc32(data),
-                        "flags": 1 if name.endswith("/") else 0})
+        flags = FLAG_FOLDER if name.endswith("/") else FLAG_X86 if name in x86_entries else 0
+        records.append({"name": name.encode("utf-8"), "size": len(data), "crc": zlib.crc32(data), "flags": flags})
     header = {"dictionary": dictionary, "properties": 93, "version": 1, "flags": 0}
     if change:
         change(header, blocks, records)
-    catalogue = b"".join(struct.pack("<QQII", len(b["packed"]), b["unpacked"], b["count"], b["filter"]) for b in blocks)
+    catalogue = b"".join(struct.pack("<QQII", len(b["packed"]), b["unpacked"], b["count"], 0) for b in blocks)
     catalogue += b"".join(struct.pack("<QIHH", r["size"], r["crc"], len(r["name"]), r["flags"]) for r in records)
     catalogue += b"".join(r["name"] for r in records)
     head = b"VLZA" + struct.pack("<HBBIIIII", header["version"], header["properties"], header["flags"], header["dictionary"],

@@ -79,9 +79,9 @@ class DamagedSolidPayloads(WineTestCase):
         return self.prefix.from_console(installer, "-silent", "-user", "-force")
 
     def test_a_good_solid_payload_installs_in_the_demo_installer(self):
-        # Python's lzma module as the encoder, with its x86 branch filter on the block of the program.
+        # Python's lzma module as the encoder, with its x86 branch filter on the program.
         entries = payload_entries()
-        result = self.run_with_payload("good", solid_archive(entries, [2, 3], x86_blocks={0}))
+        result = self.run_with_payload("good", solid_archive(entries, [2, 3], x86_entries={"FennikGrab.exe"}))
         self.assertEqual(result.code, 0, result)
         for name, data in entries:
             path = self.folder / name
@@ -99,11 +99,6 @@ class DamagedSolidPayloads(WineTestCase):
         def header_field(key, value):
             def change(header, blocks, records):
                 header[key] = value
-            return change
-
-        def block_filter(index, value):
-            def change(header, blocks, records):
-                blocks[index]["filter"] = value
             return change
 
         def flip_crc(index):
@@ -131,8 +126,6 @@ class DamagedSolidPayloads(WineTestCase):
             ("block longer than its data", solid_archive(entries, [2, 3], change=grow_last_file(1)),
              "ends before its declared size"),
             ("block shorter than its data", solid_archive(entries, [2, 3], change=grow_last_file(-1)), "\"lib/zeros.bin\""),
-            ("unknown filter", solid_archive(entries, [2, 3], change=block_filter(1, 7)),
-             "block 1 asks for an unknown filter (7)"),
             ("file CRC", solid_archive(entries, [2, 3], change=flip_crc(3)),
              "\"lib/noise.bin\" (block 1) fails its CRC-32 check"),
         ]

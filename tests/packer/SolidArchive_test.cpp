@@ -166,12 +166,24 @@ TEST(SolidArchive, TheWritersFilesComeBackThroughTheReader) {
     EXPECT_EQ(Make(30000, 1).Bytes, Make(30000, 3).Bytes) << "the same bytes with any number of threads";
 }
 
-// Machine code as far as the branch conversion cares: "MZ", then calls (E8 and a relative target) of a few
-// functions from everywhere, with other bytes between them.
+// A Windows program as far as the branch conversion cares: the headers with one code section from 0x200 to
+// the end, holding calls (E8 and a relative target) of a few functions from everywhere, with other bytes
+// between them.
 std::string ProgramLike(size_t size, unsigned seed) {
     std::mt19937 random(seed);
-    std::string out = "MZ";
-    out.resize(64, '\0');
+    std::string out(0x200, '\0');
+    const auto put32 = [&](size_t at, uint32_t value) {
+        for (int b = 0; b < 4; ++b) out[at + b] = static_cast<char>(value >> (8 * b));
+    };
+    out[0] = 'M', out[1] = 'Z';
+    put32(0x3C, 0x80);
+    put32(0x80, 0x00004550);                      // "PE\0\0"
+    put32(0x84, 0x8664 | 1u << 16);               // machine, one section
+    put32(0x80 + 20, 0xF0);                       // optional header size
+    const size_t section = 0x80 + 24 + 0xF0;
+    put32(section + 16, static_cast<uint32_t>(size - 0x200));  // raw size
+    put32(section + 20, 0x200);                                // raw offset
+    put32(section + 36, 0x60000020);                           // code
     const uint32_t functions[] = {0x1000, 0x2345, 0x8800, 0x10000, 0x3F000};
     while (out.size() + 16 < size) {
         for (unsigned k = random() % 8; k > 0; --k) out += static_cast<char>(0x40 + random() % 64);
@@ -183,33 +195,42 @@ std::string ProgramLike(size_t size, unsigned seed) {
     return out;
 }
 
-// Blocks that are mostly programs are stored branch-converted, and come back as they were; other blocks are
-// stored as they are.
-TEST(SolidArchive, ProgramBlocksAreBranchConvertedAndComeBackWhole) {
-    const std::vector<std::string> names = {"app.exe", "lib/core.dll", "readme.txt"};
-    const std::vector<std::string> data = {ProgramLike(90000, 1), ProgramLike(70001, 2), Mixed(50000, 3)};
-    std::vector<Pack::ZipSource> sources;
-    for (size_t i = 0; i < names.size(); ++i) sources.push_back(Pack::ZipSource::InMemory(names[i], data[i]));
-    const auto write = [&](bool conversion) {
+// The code of programs is stored branch-converted, with positions in its own file, and comes back as it was;
+// other files are stored as they are.
+TEST(SolidArchive, ProgramsAreBranchConvertedEachFromItsOwnStart) {
+    const std::string app = ProgramLike(90000, 1);
+    struct File {
+        std::string Name, Data;
+    };
+    const std::vector<File> files = {{"app.exe", app}, {"lib/core.dll", ProgramLike(70001, 2)},
+                                     {"readme.txt", Mixed(50000, 3)}, {"tiny.exe", "MZ"}, {"lib/copy.dll", app}};
+    const auto write = [&](size_t count, bool conversion) {
+        std::vector<Pack::ZipSource> sources;
+        for (size_t i = 0; i < count; ++i) sources.push_back(Pack::ZipSource::InMemory(files[i].Name, files[i].Data));
         TempFolder folder;
         Pack::OutputFile out(folder.Path / "a.vlza");
         Pack::SolidOptions options;
-        options.BlockSize = 150000;  // the two programs, then the text
-        options.Lzma.DictionarySize = 1 << 16;
+        options.BlockSize = 1 << 20;  // one block
+        options.Lzma.DictionarySize = 1 << 20;
         options.BranchConversion = conversion;
         Pack::WriteSolid(sources, out, options);
         out.Commit();
         return Pack::ReadWholeFile(folder.Path / "a.vlza", Pack::Exit::Output);
     };
-    const std::string converted = write(true), plain = write(false);
+    const std::string converted = write(files.size(), true);
     const SolidReader reader = Open(converted);
-    ASSERT_EQ(reader.Blocks().size(), 2u);
-    EXPECT_EQ(reader.Blocks()[0].Filter, Core::Solid::FilterX86);
-    EXPECT_EQ(reader.Blocks()[1].Filter, Core::Solid::FilterNone);
-    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(reader.Read(i), data[i]) << names[i];
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(reader.Entries()[i].BranchConverted, i != 2 && i != 3) << files[i].Name;
+        EXPECT_EQ(reader.Read(i), files[i].Data) << files[i].Name;
+    }
     EXPECT_NO_THROW(reader.Verify());
-    EXPECT_EQ(Open(plain).Blocks()[0].Filter, Core::Solid::FilterNone);
-    EXPECT_LT(converted.size() * 10, plain.size() * 9) << "calls of the same functions code as repeats";
+    const std::string unconverted = write(files.size(), false);
+    EXPECT_FALSE(Open(unconverted).Entries()[0].BranchConverted);
+
+    const std::string plain = write(3, false), programs = write(3, true);
+    EXPECT_LT(programs.size() * 10, plain.size() * 9) << "calls of the same functions code as repeats";
+    EXPECT_LT(converted.size() - write(4, true).size(), 1000u)
+        << "a second copy of a program converts as the first and costs next to nothing";
 }
 
 // Without a block size the payload is cut into a power of two of blocks of about equal size, none larger
@@ -409,7 +430,9 @@ TEST(SolidArchive, DamagedOrHostileArchivesAreRefusedNamingWhatIsWrong) {
         {"folder flag on a file", with(EntryAt(0) + 12, 14 | 1 << 16), true, "neither a file nor a folder"},
         {"block size does not match its files", with(32 + 8, Get32(good, 32 + 8) + 1), true, "block 0 declares"},
         {"block entry count", with(32 + 16, 7), true, "block 0 holds entries"},
-        {"unknown filter", with(32 + 24 + 20, 2), true, "block 1 asks for an unknown filter (2)"},
+        {"unknown entry flags", with(EntryAt(4) + 12, 13 | 4 << 16), true, "\"data/text.txt\" has unknown flags"},
+        {"converted folder", with(EntryAt(1) + 12, 4 | 3 << 16), true, "\"bin/\" is a folder with converted data"},
+        {"block field", with(32 + 24 + 20, 2), true, "block 1 has unknown fields"},
         {"truncated", good.substr(0, good.size() - 10), true, "block 2 lies outside the archive"},
         {"stray bytes", good + "xyz", true, "3 stray bytes follow the last block"},
         {"file CRC", badFileCrc, false, "\"data/text.txt\" (block 2) fails its CRC-32 check"},

@@ -2,7 +2,7 @@
 // Python's lzma module (test_lzma_oracle.py).
 //   lzma_tool encode <input> <output.lzma> [dictionary bytes]   our encoder, ".lzma" format
 //   lzma_tool decode <input.lzma> <output>                      the installer's decoder
-//   lzma_tool x86-encode <input> <output>                        VelsPack's branch conversion, all at once
+//   lzma_tool x86-encode <input> <output>                        VelsPack's branch conversion of a program
 //   lzma_tool x86-decode <input> <output> [seed]                 the installer's, in pieces of random sizes
 // Exit code 0 when done, 2 when the input is refused (the message on standard error).
 #include "Core.BranchConverter.h"
@@ -31,19 +31,19 @@ int main(int argc, char** argv) {
             output = Core::DecodeLzmaAlone(bytes, input.size(), uint64_t{1} << 32);
         } else if (mode == "x86-encode") {
             output = input;
-            Core::X86BranchConverter(Core::X86BranchConverter::Direction::Encode)
-                .Convert(reinterpret_cast<uint8_t*>(output.data()), output.size());
+            Core::ConvertProgram({reinterpret_cast<uint8_t*>(output.data()), output.size()},
+                                 Core::X86BranchConverter::Direction::Encode);
         } else if (mode == "x86-decode") {
-            // Pieces of 0 to 40 bytes, so that instructions fall across piece ends everywhere.
+            // Pieces of 0 to 40 bytes, so that headers and instructions fall across piece ends everywhere.
             std::mt19937 random(argc > 4 ? static_cast<unsigned>(std::stoul(argv[4])) : 1u);
-            Core::X86BranchStream stream(Core::X86BranchConverter::Direction::Decode);
+            Core::X86ProgramStream stream(Core::X86BranchConverter::Direction::Decode, input.size());
             const auto take = [&](std::span<const uint8_t> done) { output.append(reinterpret_cast<const char*>(done.data()), done.size()); };
             for (size_t at = 0; at < input.size();) {
                 const size_t size = std::min<size_t>(random() % 41, input.size() - at);
-                take(stream.Put({bytes + at, size}));
+                stream.Put({bytes + at, size}, take);
                 at += size;
             }
-            take(stream.Finish());
+            stream.Finish(take);
         } else {
             std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
             return 1;

@@ -3,10 +3,15 @@
 import lzma
 import os
 import random
+import struct
 import subprocess
+import sys
 import tempfile
 import unittest
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
+from solid import code_sections, x86_filtered  # noqa: E402  (the format's second writer)
 
 TOOL = os.environ["VELS_LZMA_TOOL"]
 
@@ -27,6 +32,50 @@ def samples():
         "noise twice, far apart": noise + text + noise,
         "program": program,
     }
+
+
+def machine_code(rng, size):
+    """Bytes with calls and jumps of a few targets among other instructions' bytes."""
+    out = bytearray()
+    while len(out) < size:
+        out += bytes(rng.choice(b"\x48\x89\x8b\xc3\x00\xff\xe8") for _ in range(rng.randrange(8)))
+        out += rng.choice(b"\xe8\xe9") .to_bytes(1, "little") + struct.pack("<i", rng.choice([-0x3000, -80, 12, 0x2000]))
+    return bytes(out[:size])
+
+
+def pe_samples():
+    """Windows programs made here, one for each rule of the section table, and a real DLL when Wine's are on
+    the machine."""
+    rng = random.Random(3)
+
+    def program(sections, size, pe=0x80):
+        # sections: (raw offset, raw size, holds code)
+        data = bytearray(b"MZ" + bytes(0x3A) + struct.pack("<I", pe)) + bytearray(size - 0x40)
+        data[pe:pe + 4] = b"PE\0\0"
+        struct.pack_into("<HH", data, pe + 4, 0x8664, len(sections))
+        struct.pack_into("<H", data, pe + 20, 0xF0)
+        for k, (offset, raw, code) in enumerate(sections):
+            struct.pack_into("<IIII", data, pe + 24 + 0xF0 + 40 * k + 16, raw, offset, 0, 0)
+            struct.pack_into("<I", data, pe + 24 + 0xF0 + 40 * k + 36, 0x60000020 if code else 0xC0000040)
+        table_end = pe + 24 + 0xF0 + 40 * len(sections)
+        data[table_end:] = machine_code(rng, size - table_end)
+        return bytes(data)
+
+    samples = {
+        "PE code, data, code": program([(0x400, 0x3000, True), (0x3400, 0x800, False), (0x3C00, 0x2000, True)], 0x6000),
+        "PE code inside the section table, overlapping, past the end": program(
+            [(0x100, 0x200, True), (0x400, 0x1000, True), (0x1200, 0x400, True), (0x9000, 0x100, True)], 0x2000),
+        "PE code cut at the file's end": program([(0x400, 0x10000, True)], 0x3001),
+        "PE table past the headers' limit": program([(0x400, 0x1000, True)], 0x11000, pe=0xFFF0),
+    }
+    for dll in sorted(Path("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows").glob("*.dll"))[:1]:
+        samples["PE " + dll.name] = dll.read_bytes()[: 4 << 20]
+    return samples
+
+
+# How many code sections of each made-up program are converted.
+SECTIONS_TAKEN = {"PE code, data, code": 2, "PE code inside the section table, overlapping, past the end": 1,
+                  "PE code cut at the file's end": 1, "PE table past the headers' limit": 0}
 
 
 class LzmaOracle(unittest.TestCase):
@@ -76,29 +125,27 @@ class LzmaOracle(unittest.TestCase):
                     self.assertEqual(result.returncode, 0, result.stderr)
                     self.assertEqual(out.read_bytes(), data)
 
-    def test_branch_conversion_is_liblzmas_x86_filter_both_ways(self):
-        rng = random.Random(11)
-        cases = dict(samples())
-        # Opcodes close together and near-target bytes everywhere: every path of the conversion.
-        cases["dense opcodes"] = bytes(rng.choice(b"\xe8\xe9\x00\xff\x01\x80") for _ in range(200000))
-        cases["opcodes at the end"] = b"\x90" * 20 + b"\xe8\x00\x00\x00"
-        lzma1 = {"id": lzma.FILTER_LZMA1, "dict_size": 1 << 20, "lc": 3, "lp": 0, "pb": 2}
+    def test_branch_conversion_is_liblzmas_x86_filter_on_the_code_sections_both_ways(self):
+        cases = {name: data for name, data in samples().items() if name in ("empty", "text", "program")}
+        cases.update(pe_samples())
         for name, data in cases.items():
             with self.subTest(name):
-                packed = lzma.compress(data, format=lzma.FORMAT_RAW, filters=[{"id": lzma.FILTER_X86}, lzma1])
-                expected = lzma.decompress(packed, format=lzma.FORMAT_RAW, filters=[lzma1])
+                expected = bytearray(data)
+                for begin, end in code_sections(data):
+                    expected[begin:end] = x86_filtered(data[begin:end], begin)
                 source, out = self.dir / "in", self.dir / "out"
                 source.write_bytes(data)
                 result = self.tool("x86-encode", source, out)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(out.read_bytes(), expected, "the encoder converts as liblzma does")
+                self.assertTrue(out.read_bytes() == bytes(expected), "the encoder converts the code as liblzma does")
                 source.write_bytes(expected)
                 for seed in (1, 2):
                     result = self.tool("x86-decode", source, out, seed)
                     self.assertEqual(result.returncode, 0, result.stderr)
-                    self.assertEqual(out.read_bytes(), data, "the decoder, fed in pieces, undoes liblzma's conversion")
-                if name == "program":
-                    self.assertNotEqual(expected, data, "a program's calls are converted")
+                    self.assertTrue(out.read_bytes() == data, "the decoder, fed in pieces, undoes liblzma's conversion")
+                if name in SECTIONS_TAKEN:
+                    self.assertEqual(len(code_sections(data)), SECTIONS_TAKEN[name])
+                self.assertEqual(bytes(expected) != data, bool(code_sections(data)), "a program's calls are converted")
 
     def test_damaged_python_streams_are_refused(self):
         data = samples()["text"]
