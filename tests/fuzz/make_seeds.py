@@ -52,6 +52,18 @@ def solid_of(entries, block_counts, dictionary=1 << 12):
     return head + struct.pack("<I", zlib.crc32(head)) + catalogue + b"".join(p for p, _, _ in blocks)
 
 
+def program(calls):
+    """A Windows program as the branch conversion reads it: headers, one code section from 0x200 holding calls."""
+    head = bytearray(0x200)
+    head[0:2] = b"MZ"
+    struct.pack_into("<I", head, 0x3C, 0x80)
+    struct.pack_into("<IHHIIIHH", head, 0x80, 0x4550, 0x8664, 1, 0, 0, 0, 0xF0, 0)
+    code = b"".join(b"\x48\x89\xe8" + struct.pack("<i", target) for target in calls)
+    struct.pack_into("<II", head, 0x80 + 24 + 0xF0 + 16, len(code), 0x200)
+    struct.pack_into("<I", head, 0x80 + 24 + 0xF0 + 36, 0x60000020)
+    return bytes(head) + code
+
+
 def main():
     main_page = page([("installing_title", "Installing..."), ("error_text", "Line 1\r\nLine 2 %s"), ("", "")])
     seeds = {
@@ -82,6 +94,10 @@ def main():
             "zip64": zip_of([("big.bin", b"z" * 300)], zip64=True, comment=b"comment"),
             "unsafe": zip_of([("../escaped.txt", b"evil"), ("C:/x.txt", b"x"), ("CON.txt", b"c")]),
             "empty": zip_of([]),
+        },
+        "branch": {
+            # The first byte sets the fuzzer's piece sizes.
+            "program": bytes([7]) + program([0x1000, -0x40, 0x1000, 0xFFFF00, 12] * 8),
         },
         "solid": {
             "two-blocks": solid_of([("FennikGrab.exe", b"MZ" + bytes(range(256)) * 8), ("docs/", b""),
