@@ -290,6 +290,16 @@ bool IsProtectedFolder(const std::wstring& path) {
     return false;
 }
 
+bool SamePlace(const std::wstring& one, const std::wstring& other) {
+    const std::wstring a = WithoutExtendedPrefix(one), b = WithoutExtendedPrefix(other);
+    if (!(IsDriveAbsolute(a) || IsUncAbsolute(a)) || !(IsDriveAbsolute(b) || IsUncAbsolute(b))) return false;
+    if (::GetFileAttributesW(a.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    for (const std::wstring& x : Spellings(a))
+        for (const std::wstring& y : Spellings(b))
+            if (Core::SameText(x, y)) return true;
+    return false;
+}
+
 bool DeleteFolderTree(const std::wstring& path, std::wstring* error) {
     if (error) error->clear();
     if (IsProtectedFolder(path)) {

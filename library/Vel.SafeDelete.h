@@ -13,6 +13,11 @@ namespace Vel {
 // the place they finally lead to through links.
 bool IsProtectedFolder(const std::wstring& path);
 
+// True when the two paths name the same existing file or folder, whatever their spelling: letter case,
+// a trailing delimiter, a short (8.3) name, another drive letter or a link that leads there. Compared as
+// in IsProtectedFolder. False when either path is empty, relative or does not exist.
+bool SamePlace(const std::wstring& one, const std::wstring& other);
+
 // Deletes the folder and everything below it. A path that does not exist counts as deleted.
 // Read-only files and folders are made writable first. A protected folder or a path that is a
 // file is refused. A file or folder that cannot be deleted (locked, denied) does not stop the

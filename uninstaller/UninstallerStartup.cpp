@@ -8,6 +8,7 @@
 #include "UninstallerPages.h"
 #include "Vel.Console.h"
 #include "Vel.Files.h"
+#include "Vel.SafeDelete.h"
 #include "Vel.Languages.AppLocalizations.Global.h"
 #include "Vel.PrivateFolders.h"
 #include "Vel.Windows.h"
@@ -84,8 +85,12 @@ void FillAppInfo(const Package::Values& package, const TPreviousInstall& record)
 }
 
 bool RunsFromInstallFolder(const std::wstring& exeFolder, const std::wstring& installPath) {
-    return Core::AsciiLower(Core::IncludeTrailingPathDelimiter(exeFolder)) ==
-           Core::AsciiLower(Core::IncludeTrailingPathDelimiter(installPath));
+    if (Core::AsciiLower(Core::IncludeTrailingPathDelimiter(exeFolder)) ==
+        Core::AsciiLower(Core::IncludeTrailingPathDelimiter(installPath)))
+        return true;
+    // Started through another spelling of the folder (a subst drive, a short name, another drive letter
+    // for the same place): still the install folder, which the uninstaller deletes with itself in it.
+    return Vel::SamePlace(exeFolder, installPath);
 }
 
 namespace {

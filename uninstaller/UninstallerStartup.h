@@ -56,7 +56,8 @@ void LoadAppInfo();
 // Fills AppInfo from the package values and the given record of the installation.
 void FillAppInfo(const Package::Values& package, const Installer::TPreviousInstall& record);
 
-// Whether an executable in this folder runs from the install folder (ASCII letters lowered, delimiters ensured).
+// Whether an executable in this folder runs from the install folder: the same text (ASCII letters lowered,
+// delimiters ensured) or, spelt otherwise, the same place (Vel::SamePlace).
 bool RunsFromInstallFolder(const std::wstring& exeFolder, const std::wstring& installPath);
 
 // From the install folder: copies itself into a new private folder in the temporary folder, starts the

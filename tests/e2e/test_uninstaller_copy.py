@@ -51,6 +51,18 @@ class CopyFolder(WineTestCase):
         self.assertIsNone(self.prefix.reg_values(USER_RECORD))
         self.assertEqual(sorted(p.name for p in self.temp.iterdir()), before)
 
+    def test_started_through_another_spelling_of_its_folder_it_still_hands_over_to_a_copy(self):
+        # Z: maps the host's root under Wine: the same folder as C:, spelt otherwise (as a subst drive or a
+        # short name would be on Windows). The uninstaller must still see that it runs from the folder it
+        # deletes.
+        folder = self.prefix.unix_path(self.prefix.expand(USER_FOLDER))
+        other = "Z:" + str(folder.resolve()).replace("/", "\\") + r"\Uninstall.exe"
+        result = self.prefix.from_console(other, "-silent")
+        self.assertEqual(result.code, 0, result)
+        self.prefix.wait_idle()
+        self.assertIsNone(self.prefix.reg_values(USER_RECORD))
+        self.assertFalse(folder.exists())
+
 
 class RefusedCopies(WineTestCase):
     """A program named like the copy checks its folder's owner and access list before anything else."""

@@ -103,6 +103,46 @@ TEST(ProtectedFolder, OrdinaryFoldersBelowThemAreNot) {
     for (const auto& path : paths) EXPECT_FALSE(IsProtectedFolder(path)) << Core::ToUtf8(path);
 }
 
+// The uninstaller asks whether it runs from the install folder however it was started.
+TEST(SamePlace, OneFolderInEverySpellingAndNoOtherFolder) {
+    ScratchFolder scratch(L"same-place");
+    const std::wstring folder = scratch / L"Install Folder With A Long Name";
+    MakeDir(folder);
+    MakeDir(scratch / L"Install Folder With A Long Name 2");
+    wchar_t shortName[MAX_PATH] = {};
+    ::GetShortPathNameW(folder.c_str(), shortName, MAX_PATH);
+    std::wstring upper = folder;
+    for (wchar_t& c : upper) c = static_cast<wchar_t>(::towupper(c));
+    struct Case {
+        std::wstring Other;
+        bool Same;
+    };
+    std::vector<Case> cases = {
+        {folder, true},
+        {upper + L"\\", true},
+        {scratch.Path() + L"\\.\\Install Folder With A Long Name", true},
+        {folder + L" 2", false},
+        {scratch.Path(), false},
+        {folder + L"\missing", false},
+        {L"Install Folder With A Long Name", false},
+        {L"", false},
+    };
+    if (std::wstring(shortName) != folder && shortName[0]) cases.push_back({shortName, true});
+    // Under Wine, the same folder through the drive that maps the host's root.
+    const std::wstring prefix = Env(L"WINEPREFIX");
+    if (!prefix.empty() && folder.size() > 3 && folder[1] == L':') {
+        std::wstring host = L"Z:" + prefix + L"\\drive_" + static_cast<wchar_t>(::towlower(folder[0])) + folder.substr(2);
+        for (wchar_t& c : host)
+            if (c == L'/') c = L'\\';
+        if (::GetFileAttributesW(host.c_str()) != INVALID_FILE_ATTRIBUTES) cases.push_back({host, true});
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(Vel::SamePlace(folder, c.Other), c.Same) << Core::ToUtf8(c.Other);
+        EXPECT_EQ(Vel::SamePlace(c.Other, folder), c.Same) << Core::ToUtf8(c.Other);
+    }
+    EXPECT_GE(cases.size(), 9u) << "the short name or the host drive's spelling was tried";
+}
+
 TEST(ProtectedFolder, APathThroughALinkIsJudgedByWhereItLeads) {
     ScratchFolder scratch(L"protlink");
     const std::wstring windows = WindowsFolder();
