@@ -177,7 +177,8 @@ private:
 
 // One program file given in pieces of any size, in order: its code sections through the converter, the
 // rest as it is. Put and Finish hand the final bytes, in order, to a callable taking a span of bytes.
-// The same in both directions, so that the decoder finds the very sections the encoder converted.
+// The installer's side of ConvertProgram (below): it finds the very sections VelsPack converted, from
+// the same headers.
 class X86ProgramStream {
 public:
     X86ProgramStream(X86BranchConverter::Direction direction, uint64_t fileSize)
