@@ -294,8 +294,9 @@ bool SamePlace(const std::wstring& one, const std::wstring& other) {
     const std::wstring a = WithoutExtendedPrefix(one), b = WithoutExtendedPrefix(other);
     if (!(IsDriveAbsolute(a) || IsUncAbsolute(a)) || !(IsDriveAbsolute(b) || IsUncAbsolute(b))) return false;
     if (::GetFileAttributesW(a.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    const std::vector<std::wstring> theirs = Spellings(b);
     for (const std::wstring& x : Spellings(a))
-        for (const std::wstring& y : Spellings(b))
+        for (const std::wstring& y : theirs)
             if (Core::SameText(x, y)) return true;
     return false;
 }
