@@ -14,4 +14,7 @@ if [ -z "$DISPLAY" ]; then
   for _ in 1 2 3 4 5 6 7 8 9 10; do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.5; done
 fi
 cd build
-ctest --output-on-failure -j2 "$@"
+# A test that fails gets one more run: now and then, on a busy machine, Wine fails to start a program
+# (cmd printed "File not found." for its start.exe; a sample ended at once with exit code 1). A real
+# fault fails both runs, and the first run's failure stays in the output.
+ctest --output-on-failure -j2 --repeat until-pass:2 "$@"

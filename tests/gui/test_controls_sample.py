@@ -36,10 +36,12 @@ class ControlsSample(unittest.TestCase):
 
     def start(self, theme):
         ready, stop = self.work / f"ready-{theme}.json", self.work / f"stop-{theme}"
+        errors = self.work / f"stderr-{theme}.txt"  # shown when the sample fails
         xdotool("mousemove", 5, 5)  # away from the window
-        process = subprocess.Popen([str(WINE_RUN), str(session().prefix.path), str(SAMPLE), "--theme", theme, "--ready",
-                                    windows_path(ready), "--stop", windows_path(stop), "--timeout", "300"],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with errors.open("wb") as sink:
+            process = subprocess.Popen([str(WINE_RUN), str(session().prefix.path), str(SAMPLE), "--theme", theme,
+                                        "--ready", windows_path(ready), "--stop", windows_path(stop), "--timeout", "300"],
+                                       stdout=subprocess.DEVNULL, stderr=sink)
 
         def finish():
             stop.touch()
@@ -48,13 +50,14 @@ class ControlsSample(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 process.kill()
                 raise AssertionError("the sample did not end when asked")
-            self.assertEqual(code, 0, "the sample failed")
+            self.assertEqual(code, 0, f"the sample failed; it printed: {errors.read_text(errors='replace')!r}")
 
         self.addCleanup(finish)
         deadline = time.monotonic() + 120
         while not ready.exists():
             if process.poll() is not None:
-                self.fail(f"the sample ended early with exit code {process.returncode}")
+                self.fail(f"the sample ended early with exit code {process.returncode}; it printed: "
+                          f"{errors.read_text(errors='replace')!r}")
             if time.monotonic() > deadline:
                 self.fail("the sample did not report ready")
             time.sleep(0.2)
