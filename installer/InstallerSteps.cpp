@@ -323,13 +323,17 @@ void DoInstallStep(int step) {
     LogStepEnd(L"Installation", step, InstallFailed && !failedBefore);
 }
 
-void DiscardInstallation() {
+void ClearFailedRun() {
     // Best effort: each part is tried whatever happened to the one before.
     try {
         RemoveArchive();
     } catch (...) {
     }
     DiscardStagingFolder(Setup.InstallPath);
+}
+
+void DiscardInstallation() {
+    ClearFailedRun();
     // The install folder and the record are this run's only once the new version took their place; before
     // that they are the installed version's, which a failed run leaves as it was.
     if (!GSwapped) return;

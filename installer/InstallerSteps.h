@@ -17,6 +17,10 @@ void PrepareWorkFolder();
 // Runs one step (1..5); any other number does nothing. Never raises: a failure sets InstallFailed.
 void DoInstallStep(int step);
 
+// After a run that ended failed before its write step: the archive and the new files beside the install
+// folder go; the install folder and the record stay as they are. Never raises.
+void ClearFailedRun();
+
 // Removes what a failed run left: the archive, the install folder and the uninstall record.
 void DiscardInstallation();
 

@@ -299,8 +299,11 @@ void TInstaller::InstallTickTimer(Ui::Component*) {
     Part<Wisp::FXProgress>(L"Install_Progress")
         ->SetValue(static_cast<int>(std::lround(FInstallStep * 100.0 / InstallStepCount)));
     ++FInstallStep;
-    if (FInstallStep > InstallStepCount || InstallFailed) EndInstallRun();
+    const bool ending = FInstallStep > InstallStepCount || InstallFailed;
+    if (ending) EndInstallRun();
     DoInstallStep(FInstallStep);
+    // A failed run stops before its write step, which would have removed the archive and the new files.
+    if (ending && InstallFailed) ClearFailedRun();
 }
 
 void TInstaller::EndInstallRun() {

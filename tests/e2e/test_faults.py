@@ -122,6 +122,27 @@ class DamagedInstallers(WineTestCase):
                 self.assertFalse((self.folder / "Uninstall.exe").exists())
                 self.assertFalse((self.folder / "extra.exe").exists())
 
+    def test_a_failed_run_in_the_window_leaves_nothing_behind(self):
+        # The window loads the licence; started on the installing page it never shows it, and still fails.
+        # Its steps stop at the failure, before the write step that would clear the archive and new files.
+        damaged = self.prefix.drive_c("faults", "not-a-zip.bin")
+        damaged.parent.mkdir(parents=True, exist_ok=True)
+        damaged.write_bytes(b"this is not a zip archive at all" * 100)
+        cases = {
+            "no-licence": self.prefix.patched_installer("no-licence.exe", "LICENSE"),
+            "damaged-payload": self.prefix.patched_installer("damaged-payload.exe", "PROGRAM", damaged),
+        }
+        work = self.prefix.unix_path(self.prefix.expand(WORK_FOLDER))
+        for name, installer in cases.items():
+            with self.subTest(case=name):
+                self.forget_installation()
+                result = self.prefix.from_console(installer, "-start", "-user", "-auto-close")
+                self.assertEqual(result.code, 2, result)
+                self.assertFalse(self.folder.exists(), "nothing is installed")
+                self.assertFalse(self.folder.with_name(self.folder.name + ".~new").exists(), "no new files stay")
+                self.assertEqual(list(work.rglob("program.zip")), [], "no archive stays in the work folder")
+                self.assertIsNone(self.prefix.reg_values(USER_RECORD))
+
     def test_damaged_language_packs_end_with_a_message(self):
         installer_pack = (BUILD / "resources" / "installer_localizations.zip").read_bytes()
         uninstaller_pack = (BUILD / "resources" / "uninstaller_localizations.zip").read_bytes()
