@@ -1,18 +1,11 @@
 #include "IconFile.h"
+#include "Binary.h"
 #include <cstring>
 
 namespace Pack {
 
 namespace {
 
-uint32_t Get32(std::string_view bytes, size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Get16(std::string_view bytes, size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 }  // namespace
 

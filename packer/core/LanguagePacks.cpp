@@ -1,4 +1,5 @@
 #include "LanguagePacks.h"
+#include "Binary.h"
 #include "Json.h"
 #include "VersionInfo.h"
 #include "ZipWriter.h"
@@ -12,32 +13,13 @@ namespace Pack {
 
 namespace {
 
-uint32_t U16(std::string_view b, size_t at) {
-    return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8);
-}
-uint32_t U32(std::string_view b, size_t at) { return U16(b, at) | (U16(b, at + 2) << 16); }
-
 std::string Utf8(std::u16string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t code = text[i];
         if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
             code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
+        AppendUtf8(out, code);
     }
     return out;
 }
@@ -50,24 +32,24 @@ public:
     std::vector<std::pair<std::string, std::string>> Entries() {
         if (FZip.size() < 22) Fail("too short for a zip archive");
         size_t end = FZip.size() - 22;
-        while (U32(FZip, end) != 0x06054b50) {
+        while (Get32(FZip, end) != 0x06054b50) {
             if (end == 0 || FZip.size() - end > 22 + 0xFFFF) Fail("no end of central directory");
             --end;
         }
-        const size_t count = U16(FZip, end + 10);
-        size_t at = U32(FZip, end + 16);
+        const size_t count = Get16(FZip, end + 10);
+        size_t at = Get32(FZip, end + 16);
         std::vector<std::pair<std::string, std::string>> entries;
         for (size_t i = 0; i < count; ++i) {
             Need(at, 46);
-            if (U32(FZip, at) != 0x02014b50) Fail("a damaged central directory");
-            const uint32_t method = U16(FZip, at + 10), crc = U32(FZip, at + 16), packed = U32(FZip, at + 20),
-                           size = U32(FZip, at + 24), nameLength = U16(FZip, at + 28),
-                           skip = U16(FZip, at + 30) + U16(FZip, at + 32), local = U32(FZip, at + 42);
+            if (Get32(FZip, at) != 0x02014b50) Fail("a damaged central directory");
+            const uint32_t method = Get16(FZip, at + 10), crc = Get32(FZip, at + 16), packed = Get32(FZip, at + 20),
+                           size = Get32(FZip, at + 24), nameLength = Get16(FZip, at + 28),
+                           skip = Get16(FZip, at + 30) + Get16(FZip, at + 32), local = Get32(FZip, at + 42);
             Need(at + 46, nameLength);
             std::string name(FZip.substr(at + 46, nameLength));
             at += 46 + nameLength + skip;
             Need(local, 30);
-            const size_t data = local + 30 + U16(FZip, local + 26) + U16(FZip, local + 28);
+            const size_t data = local + 30 + Get16(FZip, local + 26) + Get16(FZip, local + 28);
             Need(data, packed);
             if (size > (64u << 20)) Fail("an entry too large for a language page");
             if (method != 0 && method != 8) Fail("an entry neither stored nor deflated");
@@ -111,12 +93,12 @@ LanguagePage ReadPage(std::string_view bytes, const std::string& origin, const s
     size_t at = 0;
     const auto text = [&]() {
         if (bytes.size() - at < 4) throw PackError(Exit::Stub, origin + ": language page " + name + " is cut short");
-        const size_t units = U32(bytes, at);
+        const size_t units = Get32(bytes, at);
         at += 4;
         if ((bytes.size() - at) / 2 < units)
             throw PackError(Exit::Stub, origin + ": language page " + name + " is cut short");
         std::u16string value;
-        for (size_t i = 0; i < units; ++i) value.push_back(static_cast<char16_t>(U16(bytes, at + 2 * i)));
+        for (size_t i = 0; i < units; ++i) value.push_back(static_cast<char16_t>(Get16(bytes, at + 2 * i)));
         at += 2 * units;
         return Utf8(value);
     };

@@ -1,4 +1,5 @@
 #include "PeImage.h"
+#include "Binary.h"
 #include <algorithm>
 #include <cstring>
 
@@ -6,17 +7,6 @@ namespace Pack {
 
 namespace {
 
-uint32_t Get32(std::string_view bytes, size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Get16(std::string_view bytes, size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-void Set32(std::string& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
 
 uint64_t Align(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 

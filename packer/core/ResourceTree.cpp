@@ -1,4 +1,5 @@
 #include "ResourceTree.h"
+#include "Binary.h"
 #include <algorithm>
 
 namespace Pack {
@@ -7,21 +8,6 @@ namespace {
 
 char16_t Upper16(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
-uint32_t Get32(std::string_view bytes, size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Get16(std::string_view bytes, size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-void Set32(std::string& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-void Set16(std::string& bytes, size_t at, uint16_t value) {
-    bytes[at] = static_cast<char>(value & 0xFF);
-    bytes[at + 1] = static_cast<char>(value >> 8);
-}
 
 constexpr uint32_t HighBit = 0x80000000u;
 constexpr size_t TableSize = 16, EntrySize = 8, DataEntrySize = 16;
@@ -107,8 +93,8 @@ ResourceId ResourceId::Named(std::string_view ascii) {
 }
 
 std::string ResourceId::Text() const {
-    if (!IsName()) return "#" + std::to_string(Number);
     std::string text;
+    if (!IsName()) return text.append("#").append(std::to_string(Number));
     for (char16_t c : Name) text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     return text;
 }

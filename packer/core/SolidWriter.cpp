@@ -1,5 +1,5 @@
 #include "SolidWriter.h"
-#include "BinaryOut.h"
+#include "Binary.h"
 #include "Core.BranchConverter.h"
 #include "Core.SolidFormat.h"
 #include <zlib.h>

@@ -1,5 +1,5 @@
 #include "VersionInfo.h"
-#include "BinaryOut.h"
+#include "Binary.h"
 
 namespace Pack {
 

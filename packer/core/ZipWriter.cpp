@@ -1,5 +1,5 @@
 #include "ZipWriter.h"
-#include "BinaryOut.h"
+#include "Binary.h"
 #include <zlib.h>
 #include <algorithm>
 #include <condition_variable>
