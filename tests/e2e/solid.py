@@ -46,6 +46,17 @@ def code_sections(data):
     return sections
 
 
+def windows_program(sections, size, pe=0x80):
+    """The headers of a 64-bit Windows program as the branch conversion reads them, size bytes in all, zero
+    after the section table. sections: (raw offset, raw size, holds code). Callers put code in."""
+    data = bytearray(b"MZ" + bytes(0x3A) + struct.pack("<I", pe)) + bytearray(size - 0x40)
+    struct.pack_into("<IHHIIIHH", data, pe, 0x4550, 0x8664, len(sections), 0, 0, 0, 0xF0, 0)
+    for k, (offset, raw, code) in enumerate(sections):
+        struct.pack_into("<II", data, pe + 24 + 0xF0 + 40 * k + 16, raw, offset)
+        struct.pack_into("<I", data, pe + 24 + 0xF0 + 40 * k + 36, 0x60000020 if code else 0xC0000040)
+    return data
+
+
 def x86_converted(data):
     """A program with its code sections through liblzma's x86 branch filter."""
     converted = bytearray(data)

@@ -2,13 +2,14 @@
 """Writes the fuzzers' seed corpus (tests/fuzz/corpus/<fuzzer>/): small valid and nearly valid inputs.
 Run again after changing it; the files are checked in so that run.sh needs nothing else."""
 import io
-import lzma
+import sys
 import struct
 import zipfile
-import zlib
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "e2e"))
+from solid import solid_archive, windows_program  # noqa: E402  (the solid format's second writer)
 
 
 def utf16(text):
@@ -35,33 +36,12 @@ def zip_of(entries, compression=zipfile.ZIP_DEFLATED, zip64=False, comment=b""):
     return buffer.getvalue()
 
 
-def solid_of(entries, block_counts, dictionary=1 << 12):
-    """A solid LZMA archive (core/Core.SolidArchive.h) of (name, data) entries in blocks of those counts."""
-    filters = [{"id": lzma.FILTER_LZMA1, "dict_size": dictionary, "lc": 3, "lp": 0, "pb": 2}]
-    blocks, start = [], 0
-    for count in block_counts:
-        data = b"".join(d for _, d in entries[start:start + count])
-        blocks.append((lzma.compress(data, format=lzma.FORMAT_RAW, filters=filters), len(data), count))
-        start += count
-    catalogue = b"".join(struct.pack("<QQII", len(p), n, c, 0) for p, n, c in blocks)
-    catalogue += b"".join(struct.pack("<QIHH", len(d), zlib.crc32(d), len(n.encode()), 1 if n.endswith("/") else 0)
-                          for n, d in entries)
-    catalogue += b"".join(n.encode() for n, _ in entries)
-    head = b"VLZA" + struct.pack("<HBBIIIII", 1, 93, 0, dictionary, len(blocks), len(entries), len(catalogue),
-                                 zlib.crc32(catalogue))
-    return head + struct.pack("<I", zlib.crc32(head)) + catalogue + b"".join(p for p, _, _ in blocks)
-
-
 def program(calls):
     """A Windows program as the branch conversion reads it: headers, one code section from 0x200 holding calls."""
-    head = bytearray(0x200)
-    head[0:2] = b"MZ"
-    struct.pack_into("<I", head, 0x3C, 0x80)
-    struct.pack_into("<IHHIIIHH", head, 0x80, 0x4550, 0x8664, 1, 0, 0, 0, 0xF0, 0)
     code = b"".join(b"\x48\x89\xe8" + struct.pack("<i", target) for target in calls)
-    struct.pack_into("<II", head, 0x80 + 24 + 0xF0 + 16, len(code), 0x200)
-    struct.pack_into("<I", head, 0x80 + 24 + 0xF0 + 36, 0x60000020)
-    return bytes(head) + code
+    data = windows_program([(0x200, len(code), True)], 0x200 + len(code))
+    data[0x200:] = code
+    return bytes(data)
 
 
 def main():
@@ -99,11 +79,12 @@ def main():
             # The first byte sets the fuzzer's piece sizes.
             "program": bytes([7]) + program([0x1000, -0x40, 0x1000, 0xFFFF00, 12] * 8),
         },
-        "solid": {
-            "two-blocks": solid_of([("FennikGrab.exe", b"MZ" + bytes(range(256)) * 8), ("docs/", b""),
-                                    ("docs/README.txt", b"read me\r\n" * 40), ("empty.txt", b"")], [2, 2]),
-            "one-block": solid_of([("a.txt", b"abc" * 300), ("b/c.bin", bytes(5000))], [2]),
-            "unsafe": solid_of([("../escaped.txt", b"evil"), ("C:/x.txt", b"x")], [2]),
+        "solid": {  # a small dictionary: the fuzzer's seeds stay small
+            "two-blocks": solid_archive([("FennikGrab.exe", b"MZ" + bytes(range(256)) * 8), ("docs/", b""),
+                                         ("docs/README.txt", b"read me\r\n" * 40), ("empty.txt", b"")], [2, 2],
+                                        dictionary=1 << 12),
+            "one-block": solid_archive([("a.txt", b"abc" * 300), ("b/c.bin", bytes(5000))], [2], dictionary=1 << 12),
+            "unsafe": solid_archive([("../escaped.txt", b"evil"), ("C:/x.txt", b"x")], [2], dictionary=1 << 12),
         },
     }
     for fuzzer, files in seeds.items():

@@ -11,7 +11,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "e2e"))
-from solid import code_sections, x86_filtered  # noqa: E402  (the format's second writer)
+from solid import code_sections, windows_program, x86_filtered  # noqa: E402  (the format's second writer)
 
 TOOL = os.environ["VELS_LZMA_TOOL"]
 
@@ -49,14 +49,7 @@ def pe_samples():
     rng = random.Random(3)
 
     def program(sections, size, pe=0x80):
-        # sections: (raw offset, raw size, holds code)
-        data = bytearray(b"MZ" + bytes(0x3A) + struct.pack("<I", pe)) + bytearray(size - 0x40)
-        data[pe:pe + 4] = b"PE\0\0"
-        struct.pack_into("<HH", data, pe + 4, 0x8664, len(sections))
-        struct.pack_into("<H", data, pe + 20, 0xF0)
-        for k, (offset, raw, code) in enumerate(sections):
-            struct.pack_into("<IIII", data, pe + 24 + 0xF0 + 40 * k + 16, raw, offset, 0, 0)
-            struct.pack_into("<I", data, pe + 24 + 0xF0 + 40 * k + 36, 0x60000020 if code else 0xC0000040)
+        data = windows_program(sections, size, pe)
         table_end = pe + 24 + 0xF0 + 40 * len(sections)
         data[table_end:] = machine_code(rng, size - table_end)
         return bytes(data)
