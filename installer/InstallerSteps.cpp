@@ -16,6 +16,7 @@
 #include "Vel.SafeDelete.h"
 #include "Vel.Windows.h"
 #include "Vel.WindowsRT.AppRegistration.h"
+#include <optional>
 #include <windows.h>
 
 namespace Installer {
@@ -99,12 +100,17 @@ std::wstring VolumeOf(const std::wstring& path) {
 std::wstring Megabytes(uint64_t bytes) { return std::to_wstring((bytes + (1 << 20) - 1) >> 20) + L" MB"; }
 
 // The bytes the payload's files take once extracted.
+// What the payload's files add up to; its catalogue is read once a run (10,000 entries take some ms).
 uint64_t PayloadBytes() {
-    const std::string_view payload = Core::ResourceBytes(L"program");
-    uint64_t bytes = 0;
-    for (const Core::PayloadItem& item : Core::PayloadArchive::FromMemory(payload.data(), payload.size()).Items())
-        bytes += item.Size;
-    return bytes;
+    static std::optional<uint64_t> total;
+    if (!total) {
+        const std::string_view payload = Core::ResourceBytes(L"program");
+        uint64_t bytes = 0;
+        for (const Core::PayloadItem& item : Core::PayloadArchive::FromMemory(payload.data(), payload.size()).Items())
+            bytes += item.Size;
+        total = bytes;
+    }
+    return *total;
 }
 
 // The uninstaller this installer carries: one entry, Uninstall.exe (see WriteUninstaller).

@@ -71,7 +71,9 @@ TEST(Lzma, EveryKindOfDataComesBackWhole) {
     for (const auto& c : cases) {
         const std::string packed = Encode(c.Data, c.Options);
         EXPECT_EQ(Decode(packed), c.Data) << c.Name;
-        if (c.Data.size() > 100000 && std::string(c.Name) != "random") EXPECT_LT(packed.size(), c.Data.size() / 2) << c.Name;
+        if (c.Data.size() > 100000 && std::string(c.Name) != "random") {
+            EXPECT_LT(packed.size(), c.Data.size() / 2) << c.Name;
+        }
     }
 }
 
@@ -251,7 +253,7 @@ TEST(SolidArchive, BlocksAreBalancedInAPowerOfTwoWithoutABlockSize) {
     for (const Case& c : cases) {
         std::vector<std::string> names, data;
         for (size_t i = 0; i < c.Sizes.size(); ++i) {
-            names.push_back("f" + std::to_string(i) + ".bin");
+            names.push_back(std::string("f").append(std::to_string(i)).append(".bin"));
             data.push_back(Mixed(static_cast<size_t>(c.Sizes[i]), static_cast<unsigned>(20 + i)));
         }
         std::vector<Pack::ZipSource> sources;
