@@ -213,14 +213,13 @@ void TInstaller::SetNavigationEnabled(bool Enabled) {
 void TInstaller::LoadLicence() {
     if (FLicenceLoaded || !Setup.HasEULA) return;
     FLicenceLoaded = true;
-    try {
+    // The reason goes to the log and the console, as for a failed step.
+    RunGuarded(InstallFailed, L"(!) ", L"Cannot load the licence", [this] {
         auto* eula = Part<Ui::RichEdit>(L"EULA");
         eula->Clear();
         eula->Append(Core::FromUtf8(Core::ResourceBytes(L"license")));
         eula->CaretToStart();
-    } catch (const Core::Exception&) {
-        InstallFailed = true;
-    }
+    });
 }
 
 void TInstaller::LoadSettingsPage() {

@@ -129,8 +129,17 @@ class Prefix:
         return Result(proc.returncode, proc.stdout.decode("utf-8", "replace"), proc.stderr.decode("utf-8", "replace"))
 
     def from_console(self, exe, *args, env=None, timeout=120):
-        """Runs a program from a Wine console ("cmd /c"), so its parent process is cmd.exe."""
-        return self.wine("cmd", "/c", self.windows_path(exe), *args, env=env, timeout=timeout)
+        """Runs a program from a Wine console ("cmd /c"), so its parent process is cmd.exe. Now and then, on
+        a busy machine, Wine cannot start a program that starts the next time: cmd then prints only what
+        it or start.exe (its fallback) says about that, and the command is run once more."""
+        for attempt in (1, 2):
+            result = self.wine("cmd", "/c", self.windows_path(exe), *args, env=env, timeout=timeout)
+            said = result.stdout.strip()
+            if attempt == 2 or result.code == 0 or not (said == "File not found." or
+                                                        said.startswith("Application could not be started")):
+                return result
+            print(f"Wine did not start {exe} ({said!r}, exit code {result.code}); running it once more",
+                  file=sys.stderr)
 
     def start(self, exe, *args, env=None, output=None):
         """Starts a Windows program without waiting; returns the Popen object. With output (a file opened

@@ -62,6 +62,7 @@ class DamagedInstallers(WineTestCase):
         """A failed run leaves its folder and record (nothing is rolled back); each case starts clean."""
         self.prefix.reg_delete(USER_RECORD)
         shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.folder.with_name(self.folder.name + ".~new"), ignore_errors=True)
 
     def run_with_payload(self, name, payload, resource="PROGRAM"):
         self.forget_installation()
@@ -123,21 +124,25 @@ class DamagedInstallers(WineTestCase):
                 self.assertFalse((self.folder / "extra.exe").exists())
 
     def test_a_failed_run_in_the_window_leaves_nothing_behind(self):
-        # The window loads the licence; started on the installing page it never shows it, and still fails.
-        # Its steps stop at the failure, before the write step that would clear the archive and new files.
+        # The window's steps end with the one after a failure: a failure before the second step ends them
+        # before the write step, which would have cleared the archive and the new files. The licence is
+        # loaded before the first step (the window opens on the installing page and never shows it); a
+        # payload whose catalogue cannot be read fails the first step, and the export after it still runs.
         damaged = self.prefix.drive_c("faults", "not-a-zip.bin")
         damaged.parent.mkdir(parents=True, exist_ok=True)
         damaged.write_bytes(b"this is not a zip archive at all" * 100)
-        cases = {
-            "no-licence": self.prefix.patched_installer("no-licence.exe", "LICENSE"),
-            "damaged-payload": self.prefix.patched_installer("damaged-payload.exe", "PROGRAM", damaged),
+        cases = {  # the installer, the note that gives the reason
+            "no-licence": (self.prefix.patched_installer("no-licence.exe", "LICENSE"), "(!) Cannot load the licence: "),
+            "damaged-payload": (self.prefix.patched_installer("damaged-payload.exe", "PROGRAM", damaged),
+                                "(!) Cannot prepare the install folder: "),
         }
         work = self.prefix.unix_path(self.prefix.expand(WORK_FOLDER))
-        for name, installer in cases.items():
+        for name, (installer, note) in cases.items():
             with self.subTest(case=name):
                 self.forget_installation()
                 result = self.prefix.from_console(installer, "-start", "-user", "-auto-close")
                 self.assertEqual(result.code, 2, result)
+                self.assertTrue(any(line.startswith(note) for line in result.lines), result)
                 self.assertFalse(self.folder.exists(), "nothing is installed")
                 self.assertFalse(self.folder.with_name(self.folder.name + ".~new").exists(), "no new files stay")
                 self.assertEqual(list(work.rglob("program.zip")), [], "no archive stays in the work folder")
