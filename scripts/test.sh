@@ -15,6 +15,6 @@ if [ -z "$DISPLAY" ]; then
 fi
 cd build
 # A test that fails gets one more run: now and then, on a busy machine, Wine fails to start a program
-# (cmd printed "File not found." for its start.exe; a sample ended at once with exit code 1). A real
-# fault fails both runs, and the first run's failure stays in the output.
+# (cmake/find-wine says why and turns off what causes it where it can). A real fault fails both runs,
+# and the first run's failure stays in the output.
 ctest --output-on-failure -j2 --repeat until-pass:2 "$@"
