@@ -16,6 +16,19 @@ function(vels_optimize_for_size)
   endforeach()
 endfunction()
 
+# vels_compact_json(<target> <variable> <source.json>): the JSON file without whitespace between its
+# tokens (tools/minify_json.py), made in the build folder for the target; its path goes into <variable>.
+function(vels_compact_json target variable source)
+  get_filename_component(name "${source}" NAME)
+  set(output "${CMAKE_CURRENT_BINARY_DIR}/compact/${name}")
+  add_custom_command(OUTPUT "${output}"
+    COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/minify_json.py" "${source}" "${output}"
+    DEPENDS "${source}" "${CMAKE_SOURCE_DIR}/tools/minify_json.py"
+    COMMENT "Compacting ${name}" VERBATIM)
+  target_sources(${target} PRIVATE "${output}")
+  set(${variable} "${output}" PARENT_SCOPE)
+endfunction()
+
 # vels_embed_rcdata(<target> <NAME> <file> [<NAME> <file> ...] DEPENDS <targets...>)
 # Puts files into the target's executable as RCDATA resources of those names; the executable is
 # relinked when one of the files changes.
