@@ -99,8 +99,8 @@ std::wstring VolumeOf(const std::wstring& path) {
 
 std::wstring Megabytes(uint64_t bytes) { return std::to_wstring((bytes + (1 << 20) - 1) >> 20) + L" MB"; }
 
-// The bytes the payload's files take once extracted.
-// What the payload's files add up to; its catalogue is read once a run (10,000 entries take some ms).
+// The bytes the payload's files take once extracted; its catalogue is read once a run (10,000 entries take
+// some ms).
 uint64_t PayloadBytes() {
     static std::optional<uint64_t> total;
     if (!total) {

@@ -301,7 +301,8 @@ void TInstaller::InstallTickTimer(Ui::Component*) {
     const bool ending = FInstallStep > InstallStepCount || InstallFailed;
     if (ending) EndInstallRun();
     DoInstallStep(FInstallStep);
-    // A failed run stops before its write step, which would have removed the archive and the new files.
+    // The steps end with the one after a failure: after a failure in the first two, that is before the
+    // write step, which would have removed the archive and the new files. Later on there is nothing left.
     if (ending && InstallFailed) ClearFailedRun();
 }
 
