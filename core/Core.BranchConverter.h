@@ -11,6 +11,7 @@
 // merely look like calls and cost more than it gains.
 //
 // Plain C++ with no system calls: VelsPack's Linux build includes it too.
+#include "Core.Bytes.h"
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
@@ -169,10 +170,8 @@ public:
     }
 
 private:
-    static uint16_t U16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-    static uint32_t U32(std::span<const uint8_t> b, size_t at) {
-        return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16;
-    }
+    static uint16_t U16(std::span<const uint8_t> b, size_t at) { return ReadU16(b.data() + at); }
+    static uint32_t U32(std::span<const uint8_t> b, size_t at) { return ReadU32(b.data() + at); }
 };
 
 // One program file given in pieces of any size, in order: its code sections through the converter, the

@@ -1,4 +1,5 @@
 #include "Core.SolidArchive.h"
+#include "Core.Bytes.h"
 #include "Core.BranchConverter.h"
 #include "Core.Zip.h"
 #include <windows.h>
@@ -11,10 +12,6 @@
 namespace Core {
 
 namespace {
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return U16(p) | static_cast<uint32_t>(U16(p + 2)) << 16; }
-uint64_t U64(const uint8_t* p) { return U32(p) | static_cast<uint64_t>(U32(p + 4)) << 32; }
 
 uint32_t Crc(uint32_t crc, const uint8_t* data, size_t size) {
     return static_cast<uint32_t>(::crc32_z(crc, data, size));
@@ -75,24 +72,24 @@ void SolidReader::Parse() {
     using namespace Solid;
     if (FSize < HeaderSize || !HasSignature(FData, FSize)) Fail(L"not a solid archive (no signature)");
     const uint8_t* h = FData;
-    if (U32(h + 28) != Crc(0, h, 28)) Fail(L"the header is damaged (CRC-32 mismatch)");
-    if (U16(h + 4) != Version) Fail(L"format version " + std::to_wstring(U16(h + 4)) + L" is not supported");
+    if (ReadU32(h + 28) != Crc(0, h, 28)) Fail(L"the header is damaged (CRC-32 mismatch)");
+    if (ReadU16(h + 4) != Version) Fail(L"format version " + std::to_wstring(ReadU16(h + 4)) + L" is not supported");
     if (!LzmaProperties::FromByte(h[6], FProperties))
         Fail(L"the LZMA properties (" + std::to_wstring(h[6]) + L") are out of range");
     if ((h[7] & ~FlagsKnown) != 0) Fail(L"the archive flags (" + std::to_wstring(h[7]) + L") are not supported");
     FNeedsPreset = (h[7] & FlagPreset) != 0;
-    FProperties.DictionarySize = U32(h + 8);
+    FProperties.DictionarySize = ReadU32(h + 8);
     if (FProperties.DictionarySize < MinDictionary || FProperties.DictionarySize > MaxDictionary)
         Fail(L"the dictionary size " + std::to_wstring(FProperties.DictionarySize) + L" is out of range (" +
              std::to_wstring(MinDictionary) + L" to " + std::to_wstring(MaxDictionary) + L" bytes)");
-    const uint32_t blockCount = U32(h + 12), entryCount = U32(h + 16), catalogueSize = U32(h + 20);
+    const uint32_t blockCount = ReadU32(h + 12), entryCount = ReadU32(h + 16), catalogueSize = ReadU32(h + 20);
     if (entryCount == 0 || blockCount == 0) Fail(L"the archive holds no entries");
     if (blockCount > entryCount) Fail(L"there are more blocks than entries");
     if (catalogueSize > FSize - HeaderSize) Fail(L"the catalogue lies outside the archive");
     const uint64_t tables = uint64_t{blockCount} * BlockRecordSize + uint64_t{entryCount} * EntryRecordSize;
     if (tables > catalogueSize) Fail(L"the catalogue is too short for its blocks and entries");
     const uint8_t* catalogue = FData + HeaderSize;
-    if (U32(h + 24) != Crc(0, catalogue, catalogueSize)) Fail(L"the catalogue is damaged (CRC-32 mismatch)");
+    if (ReadU32(h + 24) != Crc(0, catalogue, catalogueSize)) Fail(L"the catalogue is damaged (CRC-32 mismatch)");
 
     // Entries.
     const uint8_t* record = catalogue + size_t{blockCount} * BlockRecordSize;
@@ -103,10 +100,10 @@ void SolidReader::Parse() {
     std::set<std::wstring> seen;
     for (uint32_t i = 0; i < entryCount; ++i, record += EntryRecordSize) {
         SolidEntry entry;
-        entry.Size = U64(record);
-        entry.Crc32 = U32(record + 8);
-        const size_t nameSize = U16(record + 12);
-        const uint16_t flags = U16(record + 14);
+        entry.Size = ReadU64(record);
+        entry.Crc32 = ReadU32(record + 8);
+        const size_t nameSize = ReadU16(record + 12);
+        const uint16_t flags = ReadU16(record + 14);
         const std::wstring number = L"entry " + std::to_wstring(i);
         if (nameSize > namesLeft) Fail(L"the name of " + number + L" lies outside the catalogue");
         if (!Extraction::DecodeUtf8(std::string_view(reinterpret_cast<const char*>(names), nameSize), entry.Name))
@@ -136,12 +133,12 @@ void SolidReader::Parse() {
     for (uint32_t k = 0; k < blockCount; ++k, record += BlockRecordSize) {
         SolidBlock block;
         block.Offset = offset;
-        block.PackedSize = U64(record);
-        block.UnpackedSize = U64(record + 8);
-        block.EntryCount = U32(record + 16);
+        block.PackedSize = ReadU64(record);
+        block.UnpackedSize = ReadU64(record + 8);
+        block.EntryCount = ReadU32(record + 16);
         block.FirstEntry = nextEntry;
         const std::wstring number = L"block " + std::to_wstring(k);
-        if (U32(record + 20) != 0) Fail(number + L" has unknown fields");
+        if (ReadU32(record + 20) != 0) Fail(number + L" has unknown fields");
         if (block.PackedSize < MinPackedBlock || block.PackedSize > FSize - offset)
             Fail(number + L" lies outside the archive");
         if (block.EntryCount == 0 || block.EntryCount > entryCount - nextEntry)

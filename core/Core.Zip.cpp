@@ -1,4 +1,5 @@
 #include "Core.Zip.h"
+#include "Core.Bytes.h"
 #include "Core.Extraction.h"
 #include "Core.Files.h"
 #include <windows.h>
@@ -34,10 +35,6 @@ constexpr uint16_t ExtraUnicodePath = 0x7075;
 constexpr size_t ChunkSize = 1024 * 1024;
 // Deflate cannot expand data by more than about 1032:1; a larger declared size is a lie.
 constexpr uint64_t MaxDeflateRatio = 1032;
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return U16(p) | static_cast<uint32_t>(U16(p + 2)) << 16; }
-uint64_t U64(const uint8_t* p) { return U32(p) | static_cast<uint64_t>(U32(p + 4)) << 32; }
 
 uint32_t Crc(uint32_t crc, const uint8_t* data, size_t size) {
     return static_cast<uint32_t>(::crc32_z(crc, data, size));
@@ -143,8 +140,8 @@ void ZipReader::Parse() {
     size_t end = std::wstring::npos, loose = std::wstring::npos;
     const size_t lowest = FSize - EndSize > MaxCommentSize ? FSize - EndSize - MaxCommentSize : 0;
     for (size_t pos = FSize - EndSize + 1; pos-- > lowest;) {
-        if (U32(FData + pos) != SigEnd) continue;
-        const size_t commentSize = U16(FData + pos + 20);
+        if (ReadU32(FData + pos) != SigEnd) continue;
+        const size_t commentSize = ReadU16(FData + pos + 20);
         if (pos + EndSize + commentSize == FSize) { end = pos; break; }
         if (loose == std::wstring::npos && commentSize <= FSize - pos - EndSize) loose = pos;
     }
@@ -152,24 +149,24 @@ void ZipReader::Parse() {
     if (end == std::wstring::npos) Fail(L"not a zip archive (no end of central directory)");
 
     const uint8_t* record = FData + end;
-    uint64_t disk = U16(record + 4), directoryDisk = U16(record + 6), diskEntries = U16(record + 8);
-    uint64_t count = U16(record + 10), directorySize = U32(record + 12), directoryOffset = U32(record + 16);
+    uint64_t disk = ReadU16(record + 4), directoryDisk = ReadU16(record + 6), diskEntries = ReadU16(record + 8);
+    uint64_t count = ReadU16(record + 10), directorySize = ReadU32(record + 12), directoryOffset = ReadU32(record + 16);
     size_t directoryLimit = end;
 
-    if (end >= Locator64Size && U32(FData + end - Locator64Size) == SigLocator64) {
+    if (end >= Locator64Size && ReadU32(FData + end - Locator64Size) == SigLocator64) {
         const uint8_t* locator = FData + end - Locator64Size;
-        if (U32(locator + 4) != 0 || U32(locator + 16) > 1) Fail(L"archives on several disks are not supported");
-        const uint64_t offset = U64(locator + 8);
+        if (ReadU32(locator + 4) != 0 || ReadU32(locator + 16) > 1) Fail(L"archives on several disks are not supported");
+        const uint64_t offset = ReadU64(locator + 8);
         const size_t locatorAt = end - Locator64Size;
-        if (offset > locatorAt || locatorAt - offset < End64Size || U32(FData + offset) != SigEnd64)
+        if (offset > locatorAt || locatorAt - offset < End64Size || ReadU32(FData + offset) != SigEnd64)
             Fail(L"damaged ZIP64 end of central directory");
         const uint8_t* record64 = FData + offset;
-        disk = U32(record64 + 16);
-        directoryDisk = U32(record64 + 20);
-        diskEntries = U64(record64 + 24);
-        count = U64(record64 + 32);
-        directorySize = U64(record64 + 40);
-        directoryOffset = U64(record64 + 48);
+        disk = ReadU32(record64 + 16);
+        directoryDisk = ReadU32(record64 + 20);
+        diskEntries = ReadU64(record64 + 24);
+        count = ReadU64(record64 + 32);
+        directorySize = ReadU64(record64 + 40);
+        directoryOffset = ReadU64(record64 + 48);
         directoryLimit = static_cast<size_t>(offset);
     }
     if (disk != 0 || directoryDisk != 0 || diskEntries != count) Fail(L"archives on several disks are not supported");
@@ -184,22 +181,22 @@ void ZipReader::Parse() {
     size_t pos = static_cast<size_t>(directoryOffset);
     for (uint64_t i = 0; i < count; ++i) {
         const std::wstring number = std::to_wstring(i);
-        if (directoryEnd - pos < CentralSize || U32(FData + pos) != SigCentral)
+        if (directoryEnd - pos < CentralSize || ReadU32(FData + pos) != SigCentral)
             Fail(L"central directory record " + number + L" is damaged");
         const uint8_t* header = FData + pos;
-        const size_t nameSize = U16(header + 28), extraSize = U16(header + 30), commentSize = U16(header + 32);
+        const size_t nameSize = ReadU16(header + 28), extraSize = ReadU16(header + 30), commentSize = ReadU16(header + 32);
         const size_t recordSize = CentralSize + nameSize + extraSize + commentSize;
         if (recordSize > directoryEnd - pos) Fail(L"central directory record " + number + L" is cut short");
 
         ZipEntry entry;
-        entry.Flags = U16(header + 8);
-        entry.Method = U16(header + 10);
-        entry.DosDateTime = static_cast<uint32_t>(U16(header + 14)) << 16 | U16(header + 12);
-        entry.Crc32 = U32(header + 16);
-        entry.CompressedSize = U32(header + 20);
-        entry.Size = U32(header + 24);
-        entry.LocalHeaderOffset = U32(header + 42);
-        uint32_t startDisk = U16(header + 34);
+        entry.Flags = ReadU16(header + 8);
+        entry.Method = ReadU16(header + 10);
+        entry.DosDateTime = static_cast<uint32_t>(ReadU16(header + 14)) << 16 | ReadU16(header + 12);
+        entry.Crc32 = ReadU32(header + 16);
+        entry.CompressedSize = ReadU32(header + 20);
+        entry.Size = ReadU32(header + 24);
+        entry.LocalHeaderOffset = ReadU32(header + 42);
+        uint32_t startDisk = ReadU16(header + 34);
         const std::string_view rawName(reinterpret_cast<const char*>(header + CentralSize), nameSize);
 
         bool needSize = entry.Size == 0xFFFFFFFF, needCompressed = entry.CompressedSize == 0xFFFFFFFF;
@@ -209,14 +206,14 @@ void ZipReader::Parse() {
         const uint8_t* extra = header + CentralSize + nameSize;
         size_t extraLeft = extraSize;
         while (extraLeft >= 4) {
-            const uint16_t id = U16(extra), size = U16(extra + 2);
+            const uint16_t id = ReadU16(extra), size = ReadU16(extra + 2);
             if (size > extraLeft - 4) break;  // padding or junk after the last field
             const uint8_t* data = extra + 4;
             if (id == ExtraZip64) {
                 size_t left = size;
                 auto take = [&](uint64_t& value, size_t width) {
                     if (left < width) Fail(L"the ZIP64 field of record " + number + L" is cut short");
-                    value = width == 8 ? U64(data) : U32(data);
+                    value = width == 8 ? ReadU64(data) : ReadU32(data);
                     data += width;
                     left -= width;
                 };
@@ -226,7 +223,7 @@ void ZipReader::Parse() {
                 if (needOffset) { take(entry.LocalHeaderOffset, 8); needOffset = false; }
                 if (needDisk) { take(disk64, 4); startDisk = static_cast<uint32_t>(disk64); needDisk = false; }
             } else if (id == ExtraUnicodePath && size >= 5 && data[0] == 1 &&
-                       U32(data + 1) == Crc(0, header + CentralSize, nameSize)) {
+                       ReadU32(data + 1) == Crc(0, header + CentralSize, nameSize)) {
                 unicodeName = std::string_view(reinterpret_cast<const char*>(data + 5), size - 5);
                 hasUnicodeName = true;
             }
@@ -276,9 +273,9 @@ size_t ZipReader::CheckEntry(const ZipEntry& entry) const {
     if (entry.Method == 8 && entry.Size / MaxDeflateRatio > entry.CompressedSize)
         Fail(L"entry " + quoted + L" declares a size its data cannot hold");
     const uint64_t at = entry.LocalHeaderOffset;
-    if (at > FSize || FSize - at < LocalSize || U32(FData + at) != SigLocal)
+    if (at > FSize || FSize - at < LocalSize || ReadU32(FData + at) != SigLocal)
         Fail(L"the local header of " + quoted + L" is damaged");
-    const uint64_t data = at + LocalSize + U16(FData + at + 26) + U16(FData + at + 28);
+    const uint64_t data = at + LocalSize + ReadU16(FData + at + 26) + ReadU16(FData + at + 28);
     if (data > FSize || entry.CompressedSize > FSize - data) Fail(L"the data of " + quoted + L" lies outside the archive");
     return static_cast<size_t>(data);
 }

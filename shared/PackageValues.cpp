@@ -1,4 +1,5 @@
 #include "PackageValues.h"
+#include "Core.Bytes.h"
 #include <zlib.h>
 #include <algorithm>
 #include <cstring>
@@ -179,14 +180,8 @@ class Reader {
 public:
     explicit Reader(std::string_view bytes) : FBytes(bytes) {}
     uint32_t U8() { return Take(1)[0]; }
-    uint32_t U16() {
-        const auto* p = Take(2);
-        return p[0] | (p[1] << 8);
-    }
-    uint32_t U32() {
-        const auto* p = Take(4);
-        return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    }
+    uint32_t U16() { return Core::ReadU16(Take(2)); }
+    uint32_t U32() { return Core::ReadU32(Take(4)); }
     std::string_view Bytes(size_t count) { return {reinterpret_cast<const char*>(Take(count)), count}; }
     size_t Left() const { return FBytes.size() - FPos; }
 

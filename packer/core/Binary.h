@@ -1,6 +1,7 @@
 #pragma once
 // What the binary formats VelsPack reads and writes are made of: little-endian numbers read from a byte
 // string, set in one or appended to one; CRC-32s of any length; UTF-8 names.
+#include "Core.Bytes.h"
 #include <zlib.h>
 #include <algorithm>
 #include <cstdint>
@@ -10,12 +11,10 @@
 namespace Pack {
 
 inline uint16_t Get16(std::string_view bytes, size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    return Core::ReadU16(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
 }
 inline uint32_t Get32(std::string_view bytes, size_t at) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return Core::ReadU32(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
 }
 
 inline void Set16(std::string& bytes, size_t at, uint16_t value) {
