@@ -1,4 +1,5 @@
 #include "SolidWriter.h"
+#include "BlockCuts.h"
 #include "Binary.h"
 #include "Core.BranchConverter.h"
 #include "Core.SolidFormat.h"
@@ -89,6 +90,22 @@ ZipStats WriteSolid(const std::vector<ZipSource>& entries, OutputFile& out, cons
         if (blocks.back().Unpacked >= blockSize && source.Size > 0) blocks.push_back({i, 0, 0});
         ++blocks.back().Count;
         blocks.back().Unpacked += source.Size;
+    }
+    // Cut where the payload chose the block size: moved to where a new dictionary costs least.
+    if (options.BlockSize == 0 && blocks.size() > 1) {
+        std::vector<size_t> evenCuts;
+        for (size_t k = 1; k < blocks.size(); ++k) evenCuts.push_back(blocks[k].First);
+        const std::vector<size_t> cuts =
+            PlaceCuts(entries, evenCuts, {blockSize, options.MaxBlockSize, options.Lzma.DictionarySize});
+        blocks.assign(1, Block{});
+        for (size_t i = 0, c = 0; i < entries.size(); ++i) {
+            if (c < cuts.size() && i == cuts[c]) {
+                blocks.push_back({i, 0, 0});
+                ++c;
+            }
+            ++blocks.back().Count;
+            blocks.back().Unpacked += entries[i].Size;
+        }
     }
 
     // Header and catalogue are written again at the end, with the CRCs and packed sizes.

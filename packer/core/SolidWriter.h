@@ -13,9 +13,9 @@ struct SolidOptions {
     // A block is closed once it holds BlockSize bytes. 0: chosen from the payload, see below.
     uint64_t BlockSize = 0;
     // With BlockSize 0 the payload is cut into the fewest blocks of at most this much, their number a power
-    // of two (2, 4, 8... decode evenly on 2, 4, 8 cores), all about the same size. Each block starts with an
-    // empty dictionary, which costs: on 160 MiB of DLLs two blocks were 4 % larger than one stream, three
-    // 6 %, 24 MiB blocks 16 %.
+    // of two (2, 4, 8... decode side by side on 2, 4, 8 cores), about the same size; each cut is then moved
+    // by up to a quarter block to where a new dictionary costs least (BlockCuts.h). Each block starts with
+    // an empty dictionary: on 160 MiB of DLLs, 24 MiB blocks were 16 % larger than one stream.
     uint64_t MaxBlockSize = 96u << 20;
     // When not empty, every block is coded against these bytes (flagged in the header; the reader must be
     // given the same bytes). Must outlive the call.

@@ -274,6 +274,42 @@ TEST(SolidArchive, BlocksAreBalancedInAPowerOfTwoWithoutABlockSize) {
     }
 }
 
+// A cut in front of a near-copy of the file before it loses what the copy would have found there; without a
+// block size the cut moves to where the files after it have nothing in common with those before it.
+TEST(SolidArchive, BlocksAreCutWhereANewDictionaryCostsLeast) {
+    // 40000 random bytes, three near-copies of 8000 random bytes, 36000 other random bytes: the even cut of
+    // two blocks (50000 each) falls in front of the third copy, the cheap one is in front of the last file.
+    const std::string base = Random(8000, 31);
+    std::vector<std::string> data = {Random(40000, 30), base, base, base, Random(36000, 32)};
+    data[2][100] ^= 1;
+    data[3][5000] ^= 1;
+    std::vector<Pack::ZipSource> sources;
+    const std::vector<std::string> names = {"a.bin", "b1.bin", "b2.bin", "b3.bin", "c.bin"};
+    for (size_t i = 0; i < data.size(); ++i) sources.push_back(Pack::ZipSource::InMemory(names[i], data[i]));
+    const auto write = [&](uint64_t blockSize) {
+        TempFolder folder;
+        Pack::OutputFile out(folder.Path / "a.vlza");
+        Pack::SolidOptions options;
+        options.BlockSize = blockSize;
+        options.MaxBlockSize = 70000;
+        options.Lzma.DictionarySize = 1 << 16;
+        Pack::WriteSolid(sources, out, options);
+        out.Commit();
+        return Pack::ReadWholeFile(folder.Path / "a.vlza", Pack::Exit::Output);
+    };
+    const std::string chosen = write(0), even = write(50000);
+    const SolidReader reader = Open(chosen);
+    std::vector<size_t> perBlock;
+    for (const auto& block : reader.Blocks()) perBlock.push_back(block.EntryCount);
+    EXPECT_EQ(perBlock, (std::vector<size_t>{4, 1}));
+    for (size_t i = 0; i < data.size(); ++i) EXPECT_EQ(reader.Read(i), data[i]) << names[i];
+    std::vector<size_t> evenPerBlock;
+    const SolidReader evenReader = Open(even);
+    for (const auto& block : evenReader.Blocks()) evenPerBlock.push_back(block.EntryCount);
+    EXPECT_EQ(evenPerBlock, (std::vector<size_t>{3, 2}));
+    EXPECT_LT(chosen.size() + 6000, even.size()) << "the third copy costs next to nothing after the second";
+}
+
 // Catalogue layout of Make(30000): 3 blocks of 2 entries each.
 constexpr size_t Blocks = 3, Entries = 6;
 constexpr size_t EntryAt(size_t i) { return 32 + Blocks * 24 + i * 16; }
