@@ -249,12 +249,13 @@ public:
         std::fill(std::begin(FAlign), std::end(FAlign), ProbInit);
     }
 
-    // One step of a parse: a literal (Length 1, Kind Literal), a short repeat, a repeat of Rep[Index], or a
-    // match of Distance.
+    // One step of a parse: a literal (Length 1, Kind Literal), a short repeat, a repeat of Rep[Index], a
+    // match of Distance, or one of the last two followed by a literal and a repeat of the same distance
+    // (Then > 0: the repeat's length; Length counts all three).
     enum class Kind : uint8_t { Literal, ShortRep, Rep, Match };
     struct Node {
         uint32_t Price = UINT32_MAX;
-        uint32_t From = 0, Length = 0, Distance = 0;
+        uint32_t From = 0, Length = 0, Distance = 0, Then = 0;
         Kind How = Kind::Literal;
         uint8_t Index = 0;
         unsigned State = 0;
@@ -283,16 +284,35 @@ public:
                 if (node.Price == UINT32_MAX) continue;
                 const size_t at = pos + i;
                 const unsigned state = node.State;
-                auto relax = [&](size_t to, uint32_t price, Kind how, uint32_t length, uint32_t distance, unsigned index) {
+                auto relax = [&](size_t to, uint32_t price, Kind how, uint32_t length, uint32_t distance, unsigned index,
+                                 uint32_t then = 0) {
                     if (to > room || price >= opt[to].Price) return;
                     Node& next = opt[to];
                     next.Price = price;
                     next.From = static_cast<uint32_t>(i);
                     next.Length = length;
                     next.Distance = distance;
+                    next.Then = then;
                     next.How = how;
                     next.Index = static_cast<uint8_t>(index);
                     if (to > end) end = to;
+                };
+                // A match that ends at one differing byte often goes on after it at the same distance (two
+                // near-copies of a file). Tried as one step: the position after the literal may have a
+                // cheaper predecessor whose state and repeats would hide the repeat.
+                auto relaxThen = [&](uint32_t length, uint32_t distance, uint32_t price, unsigned stateAfter,
+                                     Kind how, unsigned index) {
+                    const size_t literalAt = at + length, repeatAt = literalAt + 1;
+                    if (repeatAt + 2 > FSize || size_t{distance} + 1 > literalAt || i + length + 3 > room) return;
+                    const uint32_t most = static_cast<uint32_t>(
+                        std::min<size_t>({MatchMaxLen, FSize - repeatAt, room - (i + length + 1)}));
+                    const uint32_t then = Common(FData + repeatAt, FData + repeatAt - distance - 1, most);
+                    if (then < 2) return;
+                    const unsigned literalState = stateAfter < 10 ? stateAfter - 3 : stateAfter - 6;
+                    relax(i + length + 1 + then,
+                          price + LiteralPrice(literalAt, stateAfter, distance) +
+                              RepPrice(repeatAt, 0, then, literalState),
+                          how, length + 1 + then, distance, index, then);
                 };
                 relax(i + 1, node.Price + LiteralPrice(at, state, node.Reps[0]), Kind::Literal, 1, 0, 0);
                 if (node.Reps[0] < at && FData[at] == FData[at - node.Reps[0] - 1])
@@ -305,6 +325,9 @@ public:
                     const uint32_t length = Common(FData + at, FData + at - distance, limit);
                     for (uint32_t l = 2; l <= length; ++l)
                         relax(i + l, node.Price + RepPrice(at, k, l, state), Kind::Rep, l, 0, k);
+                    if (length >= 2 && length < limit)
+                        relaxThen(length, node.Reps[k], node.Price + RepPrice(at, k, length, state),
+                                  state < 7 ? 8 : 11, Kind::Rep, k);
                     longest = std::max(longest, length);
                 }
                 FFinder.Find(at, &matches);
@@ -314,6 +337,11 @@ public:
                         relax(i + l, node.Price + MatchPrice(at, l, m.Distance, state), Kind::Match, l, m.Distance, 0);
                     from = m.Length + 1;
                     longest = std::max(longest, m.Length);
+                }
+                if (!matches.empty() && matches.back().Length < limit) {
+                    const Match& m = matches.back();
+                    relaxThen(m.Length, m.Distance, node.Price + MatchPrice(at, m.Length, m.Distance, state),
+                              state < 7 ? 7 : 10, Kind::Match, 0);
                 }
                 // A long match is taken as it is: the parse ends with it.
                 if (longest >= FOptions.NiceLength) {
@@ -333,11 +361,16 @@ public:
             path.clear();
             for (size_t at = end; at > 0; at = opt[at].From) path.push_back(opt[at]);
             for (auto step = path.rbegin(); step != path.rend(); ++step) {
+                const uint32_t first = step->Length - (step->Then ? step->Then + 1 : 0);
                 switch (step->How) {
                     case Kind::Literal: EncodeLiteral(pos); break;
                     case Kind::ShortRep: EncodeShortRep(pos); break;
-                    case Kind::Rep: EncodeRep(pos, step->Index, step->Length); break;
-                    case Kind::Match: EncodeMatch(pos, step->Length, step->Distance); break;
+                    case Kind::Rep: EncodeRep(pos, step->Index, first); break;
+                    case Kind::Match: EncodeMatch(pos, first, step->Distance); break;
+                }
+                if (step->Then) {
+                    EncodeLiteral(pos + first);
+                    EncodeRep(pos + first + 1, 0, step->Then);
                 }
                 pos += step->Length;
             }
@@ -367,6 +400,7 @@ public:
                 to.State = s < 7 ? 7 : 10;
                 break;
         }
+        if (to.Then) to.State = 8;  // a literal after the match or repeat (state 4 or 5), then a repeat
     }
 
 private:
