@@ -2,6 +2,7 @@
 #include "Core.Errors.h"
 #include "Core.Files.h"
 #include <windows.h>
+#include <algorithm>
 
 namespace Core {
 
@@ -12,6 +13,46 @@ HRSRC FindData(const std::wstring& name) { return ::FindResourceW(nullptr, name.
 }  // namespace
 
 bool ResourceExists(const std::wstring& name) { return FindData(name) != nullptr; }
+
+std::optional<std::string_view> FindResourceBytes(const wchar_t* type, const wchar_t* name) {
+    // FindResource would pick the language by the user's preferences; the lowest is the one to be had
+    // wherever the program runs.
+    WORD lowest = 0xFFFF;
+    bool any = false;
+    struct Found {
+        WORD* Lowest;
+        bool* Any;
+    } found{&lowest, &any};
+    ::EnumResourceLanguagesW(
+        nullptr, type, name,
+        [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR context) -> BOOL {
+            const Found& f = *reinterpret_cast<const Found*>(context);
+            if (!*f.Any || language < *f.Lowest) *f.Lowest = language;
+            *f.Any = true;
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&found));
+    if (!any) return std::nullopt;
+    HRSRC info = ::FindResourceExW(nullptr, type, name, lowest);
+    HGLOBAL loaded = info ? ::LoadResource(nullptr, info) : nullptr;
+    const void* data = loaded ? ::LockResource(loaded) : nullptr;
+    if (!data) return std::nullopt;
+    return std::string_view(static_cast<const char*>(data), ::SizeofResource(nullptr, info));
+}
+
+std::vector<uint16_t> NumberedResources(const wchar_t* type) {
+    std::vector<uint16_t> numbers;
+    ::EnumResourceNamesW(
+        nullptr, type,
+        [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR context) -> BOOL {
+            if (IS_INTRESOURCE(name))
+                reinterpret_cast<std::vector<uint16_t>*>(context)->push_back(static_cast<uint16_t>(reinterpret_cast<ULONG_PTR>(name)));
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&numbers));
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
 
 std::string_view ResourceBytes(const std::wstring& name) {
     HRSRC info = FindData(name);

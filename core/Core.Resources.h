@@ -1,13 +1,22 @@
 #pragma once
 // Resources of the running executable, read in place from the mapped image (never copied).
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Core {
 
 // The bytes of the RCDATA resource of this name in the running module; throws Core::Exception when missing.
 std::string_view ResourceBytes(const std::wstring& name);
 bool ResourceExists(const std::wstring& name);
+
+// The bytes of the resource of that type and name (a name, or MAKEINTRESOURCE of a number) in its
+// lowest-numbered language; nothing when it is missing.
+std::optional<std::string_view> FindResourceBytes(const wchar_t* type, const wchar_t* name);
+// The numbers of the resources of that type that are numbered, ascending.
+std::vector<uint16_t> NumberedResources(const wchar_t* type);
 
 // Writes a resource to a file, replacing it, in large sequential writes; throws EInOutError on failure.
 void SaveResourceToFile(const std::wstring& name, const std::wstring& path);

@@ -179,17 +179,23 @@ void Extract() {
     });
 }
 
-// The uninstaller travels compressed, as the one entry of a solid archive coded against this program's own
-// code and data (read back from its file: VelsPack left them as the stub had them); it is expanded, CRC-32
-// checked, into Folder.
+// The uninstaller travels compressed, as the one entry of a solid archive coded against the resources
+// both programs carry and this program's own code and data (read back from its file: VelsPack left them
+// as the stub had them); it is expanded, CRC-32 checked, into Folder.
 void WriteUninstaller(const std::wstring& folder) {
     Core::SolidReader archive = CarriedUninstaller();
-    Core::Extraction::MappedFile self;  // kept until the uninstaller is written
+    std::string preset;  // kept until the uninstaller is written
     if (archive.NeedsPreset()) {
-        self = Core::Extraction::MappedFile::FromPath(Core::ModuleFileName());
+        for (uint16_t number : Core::NumberedResources(MAKEINTRESOURCEW(ProgramImage::SharedIconType)))
+            if (const auto bytes = Core::FindResourceBytes(MAKEINTRESOURCEW(ProgramImage::SharedIconType), MAKEINTRESOURCEW(number)))
+                preset += *bytes;
+        for (const char* name : ProgramImage::SharedRcDataNames)
+            if (const auto bytes = Core::FindResourceBytes(MAKEINTRESOURCEW(10), Core::FromUtf8(name).c_str())) preset += *bytes;
+        const Core::Extraction::MappedFile self = Core::Extraction::MappedFile::FromPath(Core::ModuleFileName());
         const std::optional<ProgramImage::Range> shared = ProgramImage::SectionsBeforeResources(self.Data, self.Size);
         if (!shared) throw Core::Exception(L"the installer's program file is damaged: " + Core::ModuleFileName());
-        archive.UsePreset({self.Data + shared->Offset, shared->Size});
+        preset.append(reinterpret_cast<const char*>(self.Data) + shared->Offset, shared->Size);
+        archive.UsePreset({reinterpret_cast<const uint8_t*>(preset.data()), preset.size()});
     }
     archive.ExtractAll(folder);
 }

@@ -19,4 +19,12 @@ struct Range {
 // data outside the file).
 std::optional<Range> SectionsBeforeResources(const uint8_t* file, size_t size);
 
+// The uninstaller also carries resources that the installer carries: the package's icon images, the
+// wizard's cover picture and the logo. The history the uninstaller is coded against is therefore these
+// resources of the installer, each in its lowest-numbered language and in this order: every icon image
+// (RT_ICON) by ascending number, then the RT_RCDATA resources named below (a missing one is left out);
+// then the sections before the resources.
+inline constexpr uint16_t SharedIconType = 3;
+inline constexpr const char* SharedRcDataNames[] = {"COVER", "APPLOGO"};
+
 }  // namespace ProgramImage

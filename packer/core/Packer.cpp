@@ -84,6 +84,17 @@ void CheckLanguagesFolder(const Definition& definition) {
 }
 
 // What both programs get from the package: its values, the logo, the icon and a version resource.
+// The installer's resources that the uninstaller carries too, as the installer reads them back (ProgramImage.h).
+std::string SharedResources(const ResourceTree& tree) {
+    std::string bytes;
+    if (const auto icons = tree.Types().find(ResourceId::Numbered(ProgramImage::SharedIconType)); icons != tree.Types().end())
+        for (const auto& [name, languages] : icons->second)
+            if (!name.IsName() && !languages.empty()) bytes += languages.begin()->second.Bytes;
+    for (const char* name : ProgramImage::SharedRcDataNames)
+        if (const ResourceData* data = tree.Find(ResourceType::RcData, ResourceId::Named(name))) bytes += data->Bytes;
+    return bytes;
+}
+
 void PutIdentity(Stub& stub, const Definition& definition, const std::string& packageBytes,
                  const std::string& logo, const IconResources* icon, const std::string& description) {
     const Package::Values& values = definition.Values;
@@ -183,20 +194,23 @@ PackResult Pack(const PackOptions& options) {
     fs::path uninstallerArchivePath = result.Output;
     uninstallerArchivePath += ".uninstall";
     OutputFile uninstallerArchive(uninstallerArchivePath);
-    // It is coded against the installer stub's code and data, which the installer carries unchanged and
-    // reads back from its own file: the two programs share most of their code.
+    // It is coded against the resources both programs carry and the installer stub's code and data, which
+    // the installer carries unchanged and reads back from its own file: the two programs share most of
+    // their code.
+    PutIdentity(installer, definition, packageBytes, logo, icon ? &*icon : nullptr, "Setup");
     const std::string& stubBytes = installer.Image.Bytes();
     const auto shared =
         ProgramImage::SectionsBeforeResources(reinterpret_cast<const uint8_t*>(stubBytes.data()), stubBytes.size());
     if (!shared) throw PackError(Exit::Stub, std::string(InstallerStubName) + " has no sections before its resources");
+    const std::string preset = SharedResources(installer.Image.Resources()) +
+                               std::string(std::string_view(stubBytes).substr(shared->Offset, shared->Size));
     SolidOptions uninstallerSolid;
     uninstallerSolid.Threads = options.Threads;
-    uninstallerSolid.Preset = std::string_view(stubBytes).substr(shared->Offset, shared->Size);
+    uninstallerSolid.Preset = preset;
     const ZipStats uninstallerStats = WriteSolid(
         {ZipSource::InMemory(Package::UninstallerEntryName, packedUninstaller.Bytes)}, uninstallerArchive, uninstallerSolid);
     uninstallerArchive.Flush();
 
-    PutIdentity(installer, definition, packageBytes, logo, icon ? &*icon : nullptr, "Setup");
     PutRcData(installer, Program, ResourceData::OfFile(archive.TemporaryPath(), result.Payload.ArchiveBytes));
     PutRcData(installer, Uninstall, ResourceData::OfFile(uninstallerArchive.TemporaryPath(), uninstallerStats.ArchiveBytes));
     PutRcData(installer, License, ResourceData::Of(license));

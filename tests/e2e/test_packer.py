@@ -2,6 +2,7 @@
 stubs alone; bad input; the same installer from the Linux and the Windows build; a signed installer."""
 import json
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -23,6 +24,16 @@ def png(width=16, height=16, rgb=(30, 120, 200)):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
     rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def noisy_png(width, height, seed):
+    """A PNG image of random pixels: it does not compress."""
+    rng = random.Random(seed)
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + rng.randbytes(3 * width) for _ in range(height))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
@@ -214,6 +225,20 @@ class SecondProgram(PackerTestCase):
         result = self.install(first)
         self.assertEqual(result.code, 4, result)
         self.assertEqual(self.prefix.reg_values(RECORD)["DisplayVersion"][1], "2.5.0.0")
+
+
+class SharedResources(PackerTestCase):
+    def test_the_carried_uninstaller_costs_nothing_for_the_icon_and_logo_the_installer_has(self):
+        package = Package(self.work / "kestrel")
+        small = self.packed(package, "small.exe")
+        (package.root / "art" / "kestrel.ico").write_bytes(ico(noisy_png(128, 128, 1)))
+        (package.root / "art" / "logo.png").write_bytes(noisy_png(96, 96, 2))
+        large = self.packed(package, "large.exe")
+
+        def carried(installer):
+            return len(peinfo.resources(installer.read_bytes())[(peinfo.RT_RCDATA, "UNINSTALL")])
+        # Both programs carry the 49 KB icon and the 27 KB logo; the uninstaller is coded against the installer's.
+        self.assertLess(carried(large) - carried(small), 2000)
 
 
 class OwnTexts(PackerTestCase):
