@@ -148,8 +148,12 @@ struct Match {
     uint32_t Length = 0, Distance = 0;  // Distance: back distance minus one, as coded
 };
 
-// Hash chains over the whole buffer: the most recent position of each 4-byte hash, each position linked to
-// the previous one of its hash; and the most recent position of each 3-byte hash for short matches.
+// Binary trees over the last dictionary's positions: the positions of each 4-byte hash form a tree ordered
+// by the bytes that follow them, the most recent at its root. Finding the matches at a position walks the
+// path from the root, where the candidates share ever more bytes with it, and makes the position the new
+// root on the way (the two sides of the path become its subtrees); and the most recent position of each
+// 3-byte hash gives short matches. Matches reaching the nice length stop the walk: the tree keeps the
+// older position's subtrees under the new one, and the match is measured on up to the longest length.
 class MatchFinder {
 public:
     MatchFinder(const uint8_t* data, size_t size, const LzmaOptions& options)
@@ -157,8 +161,9 @@ public:
           FDepth(options.Depth) {
         size_t window = 1;
         while (window < std::min<size_t>(FDictionary, size)) window <<= 1;
+        FWindow = window;
         FMask = static_cast<uint32_t>(window - 1);
-        FChain.assign(window, 0);
+        FTree.assign(2 * window, 0);
         FHashBits = size < (4u << 20) ? 18 : 22;
         FHead4.assign(size_t{1} << FHashBits, 0);
         FHead3.assign(size_t{1} << Hash3Bits, 0);
@@ -170,10 +175,11 @@ public:
         Match best;
         if (all) all->clear();
         InsertUpTo(pos);
+        FNext = pos + 1;
         const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(MatchMaxLen, FSize - pos));
         if (limit < 4) return best;
         const uint8_t* here = FData + pos;
-        const uint32_t h3 = Hash3(here), h4 = Hash4(here);
+        const uint32_t h3 = Hash3(here);
         if (const uint32_t c = FHead3[h3]; c != 0 && pos - (c - 1) <= FDictionary) {
             const uint32_t length = Common(here, FData + c - 1, limit);
             if (length >= 3) {
@@ -181,37 +187,23 @@ public:
                 if (all) all->push_back(best);
             }
         }
-        uint32_t candidate = FHead4[h4];
-        for (unsigned depth = FDepth; candidate != 0 && depth > 0 && best.Length < limit; --depth) {
-            const size_t at = candidate - 1;
-            if (pos - at > FDictionary) break;
-            if (FData[at + best.Length] == here[best.Length]) {
-                const uint32_t length = Common(here, FData + at, limit);
-                if (length > best.Length) {
-                    best = {length, static_cast<uint32_t>(pos - at - 1)};
-                    if (all) all->push_back(best);
-                    if (length >= FNice) break;
-                }
-            }
-            const uint32_t next = FChain[at & FMask];
-            if (next == 0 || next - 1 >= at) break;
-            candidate = next;
-        }
-        FChain[pos & FMask] = FHead4[h4];
-        FHead4[h4] = static_cast<uint32_t>(pos + 1);
         FHead3[h3] = static_cast<uint32_t>(pos + 1);
-        FNext = pos + 1;
+        Walk(pos, std::min(limit, FNice), best, all);
+        // The walk measures up to the nice length; a match that long may go on.
+        if (best.Length == FNice && FNice < limit) {
+            const size_t from = pos - best.Distance - 1;
+            best.Length = FNice + Common(here + FNice, FData + from + FNice, limit - FNice);
+            if (all) all->back().Length = best.Length;
+        }
         return best;
     }
 
     void InsertUpTo(size_t end) {
         for (; FNext < end; ++FNext) {
             if (FSize - FNext < 4) continue;
-            const uint8_t* here = FData + FNext;
-            const uint32_t h4 = Hash4(here);
-            FChain[FNext & FMask] = FHead4[h4];
-            FHead4[h4] = static_cast<uint32_t>(FNext + 1);
-            FHead3[Hash3(here)] = static_cast<uint32_t>(FNext + 1);
+            FHead3[Hash3(FData + FNext)] = static_cast<uint32_t>(FNext + 1);
+            Match ignored;
+            Walk(FNext, static_cast<uint32_t>(std::min<size_t>(FNice, FSize - FNext)), ignored, nullptr);
         }
     }
 
@@ -227,11 +219,52 @@ private:
         return (v * 506832829u) >> (32 - Hash3Bits);
     }
 
+    // Inserts Pos as the root of its hash's tree; the matches longer than Best on the way go into All.
+    void Walk(size_t pos, uint32_t lengthLimit, Match& best, std::vector<Match>* all) {
+        const uint32_t h4 = Hash4(FData + pos);
+        uint32_t candidate = FHead4[h4];  // position + 1
+        FHead4[h4] = static_cast<uint32_t>(pos + 1);
+        const uint8_t* here = FData + pos;
+        uint32_t* smaller = &FTree[2 * (pos & FMask)];   // where the next candidate below Pos goes
+        uint32_t* larger = &FTree[2 * (pos & FMask) + 1];
+        uint32_t smallerLength = 0, largerLength = 0;    // bytes every candidate on that side shares
+        for (unsigned depth = FDepth;; --depth) {
+            if (candidate == 0 || depth == 0 || pos - (candidate - 1) > FDictionary || pos - (candidate - 1) >= FWindow) {
+                *smaller = *larger = 0;
+                return;
+            }
+            const size_t at = candidate - 1;
+            uint32_t* pair = &FTree[2 * (at & FMask)];
+            uint32_t length = std::min(smallerLength, largerLength);
+            length += Common(here + length, FData + at + length, lengthLimit - length);
+            if (length > best.Length) {
+                best = {length, static_cast<uint32_t>(pos - at - 1)};
+                if (all) all->push_back(best);
+            }
+            if (length == lengthLimit) {  // as long as can be told: Pos takes the candidate's place
+                *smaller = pair[0];
+                *larger = pair[1];
+                return;
+            }
+            if (FData[at + length] < here[length]) {
+                *smaller = candidate;
+                smaller = &pair[1];
+                candidate = *smaller;
+                smallerLength = length;
+            } else {
+                *larger = candidate;
+                larger = &pair[0];
+                candidate = *larger;
+                largerLength = length;
+            }
+        }
+    }
+
     const uint8_t* FData;
-    size_t FSize;
+    size_t FSize, FWindow = 1;
     uint32_t FDictionary, FNice, FDepth, FMask = 0;
     unsigned FHashBits;
-    std::vector<uint32_t> FChain, FHead4, FHead3;  // position + 1; 0 for none
+    std::vector<uint32_t> FTree, FHead4, FHead3;  // positions + 1; 0 for none. Tree: smaller, larger child
     size_t FNext = 0;
 };
 

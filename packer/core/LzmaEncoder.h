@@ -1,10 +1,10 @@
 #pragma once
-// LZMA encoder (the LZMA1 coding that core/Core.Lzma.h decodes): a hash-chain match finder over the
-// whole input, and a parser that finds the cheapest coding of each stretch of up to 2 KiB (literals,
-// short repeats, repeats of the four last distances, matches of every length, and a match or repeat with a
-// literal and a repeat of its distance after it) with the prices of the model as it stands at the
-// stretch's start. One call encodes one buffer into one stream; the payload
-// writer runs several side by side on separate blocks.
+// LZMA encoder (the LZMA1 coding that core/Core.Lzma.h decodes): a binary-tree match finder over the
+// last dictionary of the input, and a parser that finds the cheapest coding of each stretch of up to 2 KiB
+// (literals, short repeats, repeats of the four last distances, matches of every length, and a match or
+// repeat with a literal and a repeat of its distance after it) with the prices of the model as it stands
+// at the stretch's start. One call encodes one buffer into one stream; the payload writer runs several
+// side by side on separate blocks.
 #include <cstdint>
 #include <string>
 
@@ -13,10 +13,11 @@ namespace Pack {
 struct LzmaOptions {
     unsigned Lc = 3, Lp = 0, Pb = 2;
     uint32_t DictionarySize = 16u << 20;  // distances stay below it; a power of two from 4 KiB
-    // A match this long ends the stretch and is taken as it is; hash-chain candidates looked at per position.
-    // On 160 MiB of Windows DLLs, 128 and 128 made the payload 0.8 % smaller than 96 and 48, for 60 % more time.
+    // A match this long ends the stretch and is taken as it is; candidates looked at per position (the
+    // depth of a match finder's walk). On 160 MiB of Windows DLLs, 273 and 32 or 64 made it larger or
+    // slower.
     unsigned NiceLength = 128;
-    unsigned Depth = 128;
+    unsigned Depth = 48;
 
     uint8_t PropertiesByte() const { return static_cast<uint8_t>((Pb * 5 + Lp) * 9 + Lc); }
 };
