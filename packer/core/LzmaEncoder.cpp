@@ -164,7 +164,7 @@ public:
         FWindow = window;
         FMask = static_cast<uint32_t>(window - 1);
         FTree.assign(2 * window, 0);
-        FHashBits = size < (4u << 20) ? 18 : 22;
+        FHashBits = size < (1u << 16) ? 16 : size < (4u << 20) ? 18 : 22;
         FHead4.assign(size_t{1} << FHashBits, 0);
         FHead3.assign(size_t{1} << Hash3Bits, 0);
     }

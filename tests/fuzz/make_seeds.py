@@ -79,6 +79,12 @@ def main():
             # The first byte sets the fuzzer's piece sizes.
             "program": bytes([7]) + program([0x1000, -0x40, 0x1000, 0xFFFF00, 12] * 8),
         },
+        "lzma": {
+            # Three bytes of settings (dictionary, lc, lp, pb; nice length; depth and the copy), then the data.
+            "text": bytes([0x40 | 1, 56, 0x80 | 16]) + b"the quick brown fox jumps over the lazy dog; " * 20,
+            "program": bytes([0x40, 120, 48]) + program([0x1000, -0x40, 0x1000, 12] * 6),
+            "zeros": bytes([0x07, 200, 63]) + bytes(3000),
+        },
         "solid": {  # a small dictionary: the fuzzer's seeds stay small
             "two-blocks": solid_archive([("FennikGrab.exe", b"MZ" + bytes(range(256)) * 8), ("docs/", b""),
                                          ("docs/README.txt", b"read me\r\n" * 40), ("empty.txt", b"")], [2, 2],

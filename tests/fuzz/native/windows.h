@@ -27,6 +27,8 @@ using LPCSTR = const char*;
 using LPSTR = char*;
 using LPVOID = void*;
 using LPCVOID = const void*;
+using LONG_PTR = intptr_t;
+using ULONG_PTR = uintptr_t;
 using HANDLE = void*;
 using HGLOBAL = void*;
 using HLOCAL = void*;
@@ -66,6 +68,7 @@ enum FILE_INFO_BY_HANDLE_CLASS { FileAllocationInfo = 5 };
 #define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(-1))
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
+#define IS_INTRESOURCE(p) ((reinterpret_cast<uintptr_t>(p) >> 16) == 0)
 #define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(static_cast<WORD>(i))))
 
 #define ERROR_SUCCESS 0L
@@ -267,6 +270,14 @@ inline HRSRC FindResourceW(HMODULE, LPCWSTR, LPCWSTR) {
     NativeShim::Unavailable();
     return nullptr;
 }
+inline HRSRC FindResourceExW(HMODULE, LPCWSTR, LPCWSTR, WORD) {
+    NativeShim::Unavailable();
+    return nullptr;
+}
+using ENUMRESLANGPROCW = BOOL (*)(HMODULE, LPCWSTR, LPCWSTR, WORD, LONG_PTR);
+using ENUMRESNAMEPROCW = BOOL (*)(HMODULE, LPCWSTR, LPWSTR, LONG_PTR);
+inline BOOL EnumResourceLanguagesW(HMODULE, LPCWSTR, LPCWSTR, ENUMRESLANGPROCW, LONG_PTR) { return NativeShim::Unavailable(); }
+inline BOOL EnumResourceNamesW(HMODULE, LPCWSTR, ENUMRESNAMEPROCW, LONG_PTR) { return NativeShim::Unavailable(); }
 inline HGLOBAL LoadResource(HMODULE, HRSRC) { return nullptr; }
 inline LPVOID LockResource(HGLOBAL) { return nullptr; }
 inline DWORD SizeofResource(HMODULE, HRSRC) { return 0; }
