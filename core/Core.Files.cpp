@@ -132,6 +132,23 @@ void WriteAllBytes(void* file, std::string_view bytes, const std::wstring& path)
     }
 }
 
+bool TryCopyFileRange(const std::wstring& source, uint64_t offset, uint64_t size, void* target, const std::wstring& path) {
+    unique_file input(::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    LARGE_INTEGER start{};
+    start.QuadPart = static_cast<LONGLONG>(offset);
+    if (!input || !::SetFilePointerEx(input.Get(), start, nullptr, FILE_BEGIN)) return false;
+    std::string buffer(std::min<uint64_t>(size, 1u << 20), '\0');
+    while (size > 0) {
+        DWORD read = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(size, buffer.size()));
+        if (!::ReadFile(input.Get(), buffer.data(), wanted, &read, nullptr) || read == 0) return false;
+        WriteAllBytes(target, std::string_view(buffer.data(), read), path);
+        size -= read;
+    }
+    return true;
+}
+
 void WriteFileBytes(const std::wstring& path, std::string_view bytes) {
     unique_file file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw EInOutError(::GetLastError(), L"Cannot create " + path);

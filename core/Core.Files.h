@@ -38,5 +38,9 @@ std::string ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, std::string_view bytes);
 // Writes all bytes at the position of an open file; path names it in the error. Throws EInOutError.
 void WriteAllBytes(void* file, std::string_view bytes, const std::wstring& path);
+// Copies size bytes from offset of the file source to the position of the open file target (path names
+// it in the error), through a small buffer. False when source cannot be opened or read that far (what
+// was copied stays written); throws EInOutError when target cannot be written.
+bool TryCopyFileRange(const std::wstring& source, uint64_t offset, uint64_t size, void* target, const std::wstring& path);
 
 }  // namespace Core

@@ -40,6 +40,22 @@ std::optional<std::string_view> FindResourceBytes(const wchar_t* type, const wch
     return std::string_view(static_cast<const char*>(data), ::SizeofResource(nullptr, info));
 }
 
+std::optional<uint64_t> ResourceFileOffset(std::string_view bytes) {
+    const auto* base = reinterpret_cast<const uint8_t*>(::GetModuleHandleW(nullptr));
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (at < base || static_cast<uint64_t>(at - base) >= nt->OptionalHeader.SizeOfImage) return std::nullopt;
+    const uint64_t rva = static_cast<uint64_t>(at - base);
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        if (rva < section->VirtualAddress || rva - section->VirtualAddress >= section->Misc.VirtualSize) continue;
+        const uint64_t inside = rva - section->VirtualAddress;
+        if (inside + bytes.size() > section->SizeOfRawData) return std::nullopt;  // partly zero-filled
+        return section->PointerToRawData + inside;
+    }
+    return std::nullopt;
+}
+
 std::vector<uint16_t> NumberedResources(const wchar_t* type) {
     std::vector<uint16_t> numbers;
     ::EnumResourceNamesW(

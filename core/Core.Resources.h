@@ -18,6 +18,10 @@ std::optional<std::string_view> FindResourceBytes(const wchar_t* type, const wch
 // The numbers of the resources of that type that are numbered, ascending.
 std::vector<uint16_t> NumberedResources(const wchar_t* type);
 
+// Where the bytes of a resource of the running program lie in its file: the same bytes, since the file of
+// a running program cannot be changed. Nothing when they are not the program's or not all in its file.
+std::optional<uint64_t> ResourceFileOffset(std::string_view bytes);
+
 // Writes a resource to a file, replacing it, in large sequential writes; throws EInOutError on failure.
 void SaveResourceToFile(const std::wstring& name, const std::wstring& path);
 

@@ -168,7 +168,17 @@ void Export() {
             const DWORD error = ::GetLastError();
             throw Core::EInOutError(error, L"Cannot create " + path + L": " + Core::SysErrorMessage(error));
         }
-        Core::WriteAllBytes(GArchive.File.Get(), Core::ResourceBytes(L"program"), path);
+        // From the installer's own file, which holds the same bytes: under Wine, touching the pages of the
+        // mapped resource instead made the export about nine times slower. From the mapping when the file
+        // cannot be read.
+        const std::string_view payload = Core::ResourceBytes(L"program");
+        const std::optional<uint64_t> offset = Core::ResourceFileOffset(payload);
+        if (!offset || !Core::TryCopyFileRange(Core::ModuleFileName(), *offset, payload.size(), GArchive.File.Get(), path)) {
+            LARGE_INTEGER start{};
+            if (!::SetFilePointerEx(GArchive.File.Get(), start, nullptr, FILE_BEGIN) || !::SetEndOfFile(GArchive.File.Get()))
+                throw Core::EInOutError(::GetLastError(), L"Cannot write " + path);
+            Core::WriteAllBytes(GArchive.File.Get(), payload, path);
+        }
     });
 }
 

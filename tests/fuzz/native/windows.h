@@ -246,6 +246,8 @@ inline LPVOID MapViewOfFile(HANDLE, DWORD, DWORD, DWORD, size_t) {
     return nullptr;
 }
 inline BOOL ReadFile(HANDLE, LPVOID, DWORD, DWORD*, void*) { return NativeShim::Unavailable(); }
+#define FILE_BEGIN 0u
+inline BOOL SetFilePointerEx(HANDLE, LARGE_INTEGER, LARGE_INTEGER*, DWORD) { return NativeShim::Unavailable(); }
 inline BOOL WriteFile(HANDLE, LPCVOID, DWORD, DWORD*, void*) { return NativeShim::Unavailable(); }
 inline BOOL SetFileInformationByHandle(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD) { return NativeShim::Unavailable(); }
 inline BOOL SetFileTime(HANDLE, const FILETIME*, const FILETIME*, const FILETIME*) { return NativeShim::Unavailable(); }
