@@ -17,23 +17,21 @@ bool ResourceExists(const std::wstring& name) { return FindData(name) != nullptr
 std::optional<std::string_view> FindResourceBytes(const wchar_t* type, const wchar_t* name) {
     // FindResource would pick the language by the user's preferences; the lowest is the one to be had
     // wherever the program runs.
-    WORD lowest = 0xFFFF;
-    bool any = false;
-    struct Found {
-        WORD* Lowest;
-        bool* Any;
-    } found{&lowest, &any};
+    struct Lowest {
+        WORD Language = 0xFFFF;
+        bool Any = false;
+    } lowest;
     ::EnumResourceLanguagesW(
         nullptr, type, name,
         [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR context) -> BOOL {
-            const Found& f = *reinterpret_cast<const Found*>(context);
-            if (!*f.Any || language < *f.Lowest) *f.Lowest = language;
-            *f.Any = true;
+            Lowest& seen = *reinterpret_cast<Lowest*>(context);
+            if (!seen.Any || language < seen.Language) seen.Language = language;
+            seen.Any = true;
             return TRUE;
         },
-        reinterpret_cast<LONG_PTR>(&found));
-    if (!any) return std::nullopt;
-    HRSRC info = ::FindResourceExW(nullptr, type, name, lowest);
+        reinterpret_cast<LONG_PTR>(&lowest));
+    if (!lowest.Any) return std::nullopt;
+    HRSRC info = ::FindResourceExW(nullptr, type, name, lowest.Language);
     HGLOBAL loaded = info ? ::LoadResource(nullptr, info) : nullptr;
     const void* data = loaded ? ::LockResource(loaded) : nullptr;
     if (!data) return std::nullopt;

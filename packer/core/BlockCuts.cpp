@@ -15,6 +15,7 @@ namespace {
 constexpr unsigned AnchorBits = 8;
 constexpr unsigned Span = 64;
 constexpr uint64_t MinGap = 64;
+constexpr uint64_t MaxBlock = 0xFFFFFFF0u;
 
 struct GearTable {
     uint64_t Of[256];
@@ -99,9 +100,10 @@ std::vector<size_t> PlaceCuts(const std::vector<ZipSource>& entries, const std::
         const size_t even = evenCuts[k];
         const size_t next = k + 1 < evenCuts.size() ? evenCuts[k + 1] : entries.size();
         const uint64_t evenAt = offsets[even], blockStart = offsets[previous], nextAt = offsets[next];
-        // A file with data starts each block; neither block around the cut grows past the limit.
-        const uint64_t longestBefore = std::max(options.MaxBlockSize, evenAt - blockStart);
-        const uint64_t longestAfter = std::max(options.MaxBlockSize, nextAt - evenAt);
+        // A file with data starts each block; neither block around the cut grows past the limit (nor past
+        // the encoder's 32-bit positions).
+        const uint64_t longestBefore = std::min<uint64_t>(std::max(options.MaxBlockSize, evenAt - blockStart), MaxBlock);
+        const uint64_t longestAfter = std::min<uint64_t>(std::max(options.MaxBlockSize, nextAt - evenAt), MaxBlock);
         std::vector<size_t> candidates;
         for (size_t i = previous + 1; i < next; ++i) {
             const uint64_t at = offsets[i];

@@ -83,7 +83,6 @@ void CheckLanguagesFolder(const Definition& definition) {
         throw PackError(Exit::InputFile, "Languages: " + shown + " holds neither installer/ nor uninstaller/");
 }
 
-// What both programs get from the package: its values, the logo, the icon and a version resource.
 // The installer's resources that the uninstaller carries too, as the installer reads them back (ProgramImage.h).
 std::string SharedResources(const ResourceTree& tree) {
     std::string bytes;
@@ -95,6 +94,7 @@ std::string SharedResources(const ResourceTree& tree) {
     return bytes;
 }
 
+// What both programs get from the package: its values, the logo, the icon and a version resource.
 void PutIdentity(Stub& stub, const Definition& definition, const std::string& packageBytes,
                  const std::string& logo, const IconResources* icon, const std::string& description) {
     const Package::Values& values = definition.Values;

@@ -95,7 +95,9 @@ TEST_F(SolidFolder, AFileThatFailsItsCheckIsNotKept) {
             EXPECT_NE(std::string(e.what()).find("fails its CRC-32 check"), std::string::npos) << e.what();
         }
         EXPECT_FALSE(Core::FileExists(target + L"\\" + c.Gone)) << c.Name;
-        if (c.Kept) EXPECT_TRUE(Core::FileExists(target + L"\\" + c.Kept)) << c.Name << ": an earlier block is whole";
+        if (c.Kept) {
+            EXPECT_TRUE(Core::FileExists(target + L"\\" + c.Kept)) << c.Name << ": an earlier block is whole";
+        }
     }
 }
 

@@ -143,8 +143,9 @@ TEST_F(InstallerPages, SettingsFolderRefusesTheFoldersWindowsAndTheUserKeep) {
         ASSERT_FALSE(c.folder.empty());
         EXPECT_EQ(CheckSettingsFolder(c.folder, true), c.verdict) << c.folder;
         // Seen before anything else, the Program Files rule still asks for rights first.
-        if (Core::StartsText(programFiles, c.folder))
+        if (Core::StartsText(programFiles, c.folder)) {
             EXPECT_EQ(CheckSettingsFolder(c.folder, false), TFolderVerdict::AdminRequired) << c.folder;
+        }
     }
     EXPECT_STREQ(VerdictTextKey(TFolderVerdict::ProtectedFolder), L"cantinstall_txt_protectedfolder");
 }

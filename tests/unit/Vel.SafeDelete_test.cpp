@@ -123,7 +123,7 @@ TEST(SamePlace, OneFolderInEverySpellingAndNoOtherFolder) {
         {scratch.Path() + L"\\.\\Install Folder With A Long Name", true},
         {folder + L" 2", false},
         {scratch.Path(), false},
-        {folder + L"\missing", false},
+        {folder + L"\\missing", false},
         {L"Install Folder With A Long Name", false},
         {L"", false},
     };
