@@ -200,7 +200,7 @@ void WriteUninstaller(const std::wstring& folder) {
             if (const auto bytes = Core::FindResourceBytes(MAKEINTRESOURCEW(ProgramImage::SharedIconType), MAKEINTRESOURCEW(number)))
                 preset += *bytes;
         for (const char* name : ProgramImage::SharedRcDataNames)
-            if (const auto bytes = Core::FindResourceBytes(MAKEINTRESOURCEW(10), Core::FromUtf8(name).c_str())) preset += *bytes;
+            if (const auto bytes = Core::FindResourceBytes(RT_RCDATA, Core::FromUtf8(name).c_str())) preset += *bytes;
         const Core::Extraction::MappedFile self = Core::Extraction::MappedFile::FromPath(Core::ModuleFileName());
         const std::optional<ProgramImage::Range> shared = ProgramImage::SectionsBeforeResources(self.Data, self.Size);
         if (!shared) throw Core::Exception(L"the installer's program file is damaged: " + Core::ModuleFileName());

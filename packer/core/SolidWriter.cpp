@@ -79,33 +79,32 @@ ZipStats WriteSolid(const std::vector<ZipSource>& entries, OutputFile& out, cons
             throw PackError(Exit::Payload, PathToUtf8(source.Path) + " is larger than an installer can carry");
         input += source.Size;
     }
-    // The blocks: whole files in order, a new block once the current one holds the block size. A block
+    // The blocks: whole files in order, a new block once the current one holds the block size; where the
+    // payload chose the block size, each cut is then moved to where a new dictionary costs least. A block
     // stays below 4 GiB (the encoder's positions are 32-bit).
     const uint64_t blockSize = BlockSizeFor(input, options);
-    std::vector<Block> blocks(1);
+    std::vector<size_t> cuts;  // the first entry of each block after the first
+    uint64_t filled = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const ZipSource& source = entries[i];
         if (blockSize > 0xFFFFFFF0u || source.Size > 0xFFFFFFF0u - blockSize)
             throw PackError(Exit::Payload, PathToUtf8(source.Path) + " is larger than an installer can carry");
-        if (blocks.back().Unpacked >= blockSize && source.Size > 0) blocks.push_back({i, 0, 0});
-        ++blocks.back().Count;
-        blocks.back().Unpacked += source.Size;
-    }
-    // Cut where the payload chose the block size: moved to where a new dictionary costs least.
-    if (options.BlockSize == 0 && blocks.size() > 1) {
-        std::vector<size_t> evenCuts;
-        for (size_t k = 1; k < blocks.size(); ++k) evenCuts.push_back(blocks[k].First);
-        const std::vector<size_t> cuts =
-            PlaceCuts(entries, evenCuts, {blockSize, options.MaxBlockSize, options.Lzma.DictionarySize});
-        blocks.assign(1, Block{});
-        for (size_t i = 0, c = 0; i < entries.size(); ++i) {
-            if (c < cuts.size() && i == cuts[c]) {
-                blocks.push_back({i, 0, 0});
-                ++c;
-            }
-            ++blocks.back().Count;
-            blocks.back().Unpacked += entries[i].Size;
+        if (filled >= blockSize && source.Size > 0) {
+            cuts.push_back(i);
+            filled = 0;
         }
+        filled += source.Size;
+    }
+    if (options.BlockSize == 0 && !cuts.empty())
+        cuts = PlaceCuts(entries, cuts, {blockSize, options.MaxBlockSize, options.Lzma.DictionarySize});
+    std::vector<Block> blocks(1);
+    for (size_t i = 0, c = 0; i < entries.size(); ++i) {
+        if (c < cuts.size() && i == cuts[c]) {
+            blocks.push_back({i, 0, 0});
+            ++c;
+        }
+        ++blocks.back().Count;
+        blocks.back().Unpacked += entries[i].Size;
     }
 
     // Header and catalogue are written again at the end, with the CRCs and packed sizes.
