@@ -6,6 +6,10 @@
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Vel {
@@ -168,28 +172,59 @@ std::wstring OwnPlace(const std::wstring& path) {
     return handle ? FinalPlace(handle.Get()) : std::wstring();
 }
 
+// Deletes files on a few threads at once. Deleting a file mostly waits on the file system (under Wine on
+// its server), so four at a time take a fraction of the time one after another would. Every file and
+// finished folder of the walk gets the next number in the walk's order; of all failures the one with the
+// lowest number is reported, as an in-order run would report it.
 class TreeRemover {
 public:
+    TreeRemover() = default;
+    TreeRemover(const TreeRemover&) = delete;
+    TreeRemover& operator=(const TreeRemover&) = delete;
+    ~TreeRemover() { StopWorkers(); }
+
     bool Failed() const { return FFailed; }
     const std::wstring& FirstError() const { return FFirstError; }
+
+    // Deletes the entry and everything below it: files on the workers while the walk goes on, folders
+    // (emptied by then) last, deepest first.
+    void Remove(const std::wstring& path, const std::wstring& place, DWORD attributes) {
+        RemoveEntry(path, place, attributes);
+        StopWorkers();
+        for (const Folder& folder : FFolders) {
+            if (folder.attributes & FILE_ATTRIBUTE_READONLY)
+                ::SetFileAttributesW(folder.path.c_str(), WritableAttributes(folder.attributes));
+            if (!::RemoveDirectoryW(folder.path.c_str())) FailUnlessMissing(::GetLastError(), folder.path, folder.order);
+        }
+    }
+
+    void Fail(DWORD code, const std::wstring& path) { Fail(code, path, FNextOrder++); }
+
+private:
+    struct File { std::wstring path, place; DWORD attributes; size_t order; };
+    struct Folder { std::wstring path; DWORD attributes; size_t order; };
+    static constexpr unsigned Workers = 4;
+    static constexpr size_t MaxQueued = 1024;
 
     // path: what the calls get (\\?\ form); place: where the entry really is, reached through
     // the real places of its parents. An entry that turns out to be elsewhere is a link that
     // the system would follow when deleting it, so it is left alone and reported.
     void RemoveEntry(const std::wstring& path, const std::wstring& place, DWORD attributes) {
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) { RemoveFile(path, place, attributes); return; }
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) { Queue({path, place, attributes, FNextOrder++}); return; }
         const std::wstring own = OwnPlace(path);
-        if (!own.empty() && !Core::SameText(own, place)) { FailElsewhere(path, own); return; }
+        if (!own.empty() && !Core::SameText(own, place)) { FailElsewhere(path, own, FNextOrder++); return; }
         RemoveFolder(path, place, attributes);
     }
 
-    void Fail(DWORD code, const std::wstring& path) {
-        Fail(L"Cannot delete " + WithoutExtendedPrefix(path) + L": " + Core::SysErrorMessage(code));
+    void Fail(DWORD code, const std::wstring& path, size_t order) {
+        Fail(L"Cannot delete " + WithoutExtendedPrefix(path) + L": " + Core::SysErrorMessage(code), order);
     }
 
-private:
-    void Fail(const std::wstring& message) {
-        if (!FFailed) FFirstError = message;
+    void Fail(const std::wstring& message, size_t order) {
+        std::lock_guard lock(FFailureLock);
+        if (FFailed && order > FFirstOrder) return;
+        FFirstError = message;
+        FFirstOrder = order;
         FFailed = true;
     }
 
@@ -219,48 +254,100 @@ private:
         }
         for (const Entry& entry : entries)
             RemoveEntry(folder + L"\\" + entry.name, place + L"\\" + entry.name, entry.attributes);
+        FFolders.push_back({folder, attributes, FNextOrder++});
+    }
 
-        if (attributes & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(folder.c_str(), WritableAttributes(attributes));
-        if (!::RemoveDirectoryW(folder.c_str())) FailUnlessMissing(::GetLastError(), folder);
+    void Queue(File file) {
+        std::unique_lock lock(FQueueLock);
+        if (FThreads.empty())
+            for (unsigned i = 0; i < Workers; ++i) FThreads.emplace_back([this] { Work(); });
+        FQueueRoom.wait(lock, [this] { return FQueue.size() < MaxQueued; });
+        FQueue.push_back(std::move(file));
+        FQueueFilled.notify_one();
+    }
+
+    void Work() {
+        while (true) {
+            File file;
+            {
+                std::unique_lock lock(FQueueLock);
+                FQueueFilled.wait(lock, [this] { return !FQueue.empty() || FWalkEnded; });
+                if (FQueue.empty()) return;
+                file = std::move(FQueue.front());
+                FQueue.pop_front();
+                FQueueRoom.notify_one();
+            }
+            try {
+                RemoveFile(file);
+            } catch (const std::exception&) {
+                Fail(ERROR_NOT_ENOUGH_MEMORY, file.path, file.order);
+            }
+        }
+    }
+
+    // The workers end once the queue is empty.
+    void StopWorkers() {
+        {
+            std::lock_guard lock(FQueueLock);
+            FWalkEnded = true;
+        }
+        FQueueFilled.notify_all();
+        for (std::thread& thread : FThreads) thread.join();
+        FThreads.clear();
     }
 
     // The file is opened once, its place checked on that handle and deleted through it: nothing can
     // swap it for a link between the check and the deletion, and it costs one opening instead of two.
-    void RemoveFile(const std::wstring& file, const std::wstring& place, DWORD attributes) {
+    void RemoveFile(const File& file) {
         // Never change attributes through a link: that would change its target.
-        const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-        Core::unique_file handle(::CreateFileW(file.c_str(), DELETE | (readOnly ? FILE_WRITE_ATTRIBUTES : 0), ShareAll,
-                                              nullptr, OPEN_EXISTING,
+        const bool readOnly =
+            (file.attributes & FILE_ATTRIBUTE_READONLY) && !(file.attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        Core::unique_file handle(::CreateFileW(file.path.c_str(), DELETE | (readOnly ? FILE_WRITE_ATTRIBUTES : 0),
+                                              ShareAll, nullptr, OPEN_EXISTING,
                                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!handle) { FailUnlessMissing(::GetLastError(), file); return; }
+        if (!handle) { FailUnlessMissing(::GetLastError(), file.path, file.order); return; }
         const std::wstring own = FinalPlace(handle.Get());
-        if (!own.empty() && !Core::SameText(own, place)) { FailElsewhere(file, own); return; }
+        if (!own.empty() && !Core::SameText(own, file.place)) { FailElsewhere(file.path, own, file.order); return; }
         if (readOnly) {
             FILE_BASIC_INFO basic{};
-            basic.FileAttributes = WritableAttributes(attributes);
+            basic.FileAttributes = WritableAttributes(file.attributes);
             ::SetFileInformationByHandle(handle.Get(), FileBasicInfo, &basic, sizeof basic);
         }
         FILE_DISPOSITION_INFO disposition{};
         disposition.DeleteFile = TRUE;
         if (!::SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition, sizeof disposition))
-            FailUnlessMissing(::GetLastError(), file);
+            FailUnlessMissing(::GetLastError(), file.path, file.order);
     }
 
-    void FailElsewhere(const std::wstring& path, const std::wstring& place) {
+    void FailElsewhere(const std::wstring& path, const std::wstring& place, size_t order) {
         Fail(L"Cannot delete " + WithoutExtendedPrefix(path) + L": it leads to " + place +
-             L", which a deletion here would reach");
+                 L", which a deletion here would reach",
+             order);
     }
 
     // A junction or a directory symbolic link: RemoveDirectory on the link removes the link only.
     void RemoveLink(const std::wstring& link) {
-        if (!::RemoveDirectoryW(link.c_str())) FailUnlessMissing(::GetLastError(), link);
+        if (!::RemoveDirectoryW(link.c_str())) FailUnlessMissing(::GetLastError(), link, FNextOrder);
+        ++FNextOrder;
     }
 
-    void FailUnlessMissing(DWORD code, const std::wstring& path) {
-        if (!IsMissing(code)) Fail(code, path);
+    void FailUnlessMissing(DWORD code, const std::wstring& path, size_t order) {
+        if (!IsMissing(code)) Fail(code, path, order);
     }
 
+    // The walk's own (the walking thread's only).
+    size_t FNextOrder = 0;
+    std::vector<Folder> FFolders;  // in the order they are finished: every folder after what it holds
+
+    std::mutex FQueueLock;
+    std::condition_variable FQueueFilled, FQueueRoom;
+    std::deque<File> FQueue;
+    bool FWalkEnded = false;
+    std::vector<std::thread> FThreads;
+
+    std::mutex FFailureLock;
     bool FFailed = false;
+    size_t FFirstOrder = 0;
     std::wstring FFirstError;
 };
 
@@ -322,7 +409,7 @@ bool DeleteFolderTree(const std::wstring& path, std::wstring* error) {
         const size_t cut = full.find_last_of(L'\\');
         const std::wstring parent = OwnPlace(ExtendedPath(full.substr(0, cut + 1)));
         const std::wstring place = parent.empty() ? OwnPlace(target) : parent + full.substr(cut);
-        remover.RemoveEntry(target, place, attributes);
+        remover.Remove(target, place, attributes);
     }
     if (remover.Failed() && error) *error = remover.FirstError();
     return !remover.Failed();

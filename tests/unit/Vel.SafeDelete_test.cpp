@@ -258,6 +258,53 @@ TEST(DeleteTree, ALockedFileFailsTheRunButTheRestIsDeleted) {
     EXPECT_FALSE(Exists(tree));
 }
 
+// Files go on several threads at once; the failure reported is still the first in the walk's order.
+TEST(DeleteTree, ManyFilesAreAllDeletedAndTheFirstFailureInWalkOrderIsReported) {
+    ScratchFolder scratch(L"many");
+    const std::wstring tree = scratch / L"tree";
+    MakeDir(tree);
+    for (int f = 0; f < 8; ++f) {
+        const std::wstring folder = tree + L"\\f" + std::to_wstring(f);
+        MakeDir(folder);
+        MakeDir(folder + L"\\deeper");
+        for (int i = 0; i < 40; ++i) WriteFile(folder + L"\\file" + std::to_wstring(i) + L".bin", 64);
+        for (int i = 0; i < 5; ++i) WriteFile(folder + L"\\deeper\\more" + std::to_wstring(i) + L".txt", 8);
+        ::SetFileAttributesW((folder + L"\\file7.bin").c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    // The folders in the order the walk meets them.
+    std::vector<std::wstring> order;
+    WIN32_FIND_DATAW data;
+    Core::unique_find find(::FindFirstFileExW((tree + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                              nullptr, 0));
+    ASSERT_TRUE(find);
+    do {
+        if (data.cFileName[0] != L'.') order.push_back(data.cFileName);
+    } while (::FindNextFileW(find.Get(), &data));
+    find.Reset();
+    ASSERT_EQ(order.size(), 8u);
+    // One locked file in the second folder met and one in the seventh; the earlier one is reported.
+    const std::wstring first = tree + L"\\" + order[1] + L"\\file39.bin";
+    const std::wstring later = tree + L"\\" + order[6] + L"\\file0.bin";
+    std::vector<Core::unique_file> locks;
+    for (const std::wstring& path : {first, later}) {
+        locks.emplace_back(::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(locks.back());
+    }
+    std::wstring error;
+    EXPECT_FALSE(DeleteFolderTree(tree, &error));
+    EXPECT_NE(error.find(L"\\" + order[1] + L"\\file39.bin"), std::wstring::npos) << Core::ToUtf8(error);
+    for (const std::wstring& path : {first, later}) EXPECT_TRUE(Exists(path));
+    for (int f = 0; f < 8; ++f) {
+        const std::wstring folder = tree + L"\\" + order[f];
+        EXPECT_FALSE(Exists(folder + L"\\deeper")) << Core::ToUtf8(folder);
+        EXPECT_FALSE(Exists(folder + L"\\file7.bin")) << Core::ToUtf8(folder);
+        EXPECT_EQ(Exists(folder), f == 1 || f == 6) << Core::ToUtf8(folder);
+    }
+    locks.clear();
+    EXPECT_TRUE(DeleteFolderTree(tree, &error)) << Core::ToUtf8(error);
+    EXPECT_FALSE(Exists(tree));
+}
+
 TEST(DeleteTree, PathsLongerThanMaxPath) {
     ScratchFolder scratch(L"long");
     std::wstring path = L"\\\\?\\" + scratch.Path() + L"\\tree";
