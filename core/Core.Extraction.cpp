@@ -102,19 +102,47 @@ std::wstring FullPath(const std::wstring& path) {
 }
 
 void CreateFolder(const std::wstring& path) {
+    // Creating first and asking only when that fails costs one call for each new folder, where asking
+    // first cost three (the folder, its parent, the creation).
     const std::wstring api = ApiPath(path);
-    const DWORD attributes = ::GetFileAttributesW(api.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return;
-        throw EInOutError(ERROR_ALREADY_EXISTS, L"Cannot create folder " + path + L": a file of that name exists");
+    if (::CreateDirectoryW(api.c_str(), nullptr)) return;
+    DWORD error = ::GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND) {
+        const std::wstring parent = ExtractFileDir(path);
+        if (!parent.empty() && parent.size() < path.size()) {
+            CreateFolder(parent);
+            if (::CreateDirectoryW(api.c_str(), nullptr)) return;
+            error = ::GetLastError();
+        }
     }
-    const std::wstring parent = ExtractFileDir(path);
-    if (!parent.empty() && parent.size() < path.size()) CreateFolder(parent);
-    if (!::CreateDirectoryW(api.c_str(), nullptr)) {
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) {
+        // A folder that exists (a drive root answers "access denied") is fine; a file of that name is not.
+        const DWORD attributes = ::GetFileAttributesW(api.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            throw EInOutError(ERROR_ALREADY_EXISTS, L"Cannot create folder " + path + L": a file of that name exists");
+    }
+    throw EInOutError(error, L"Cannot create folder " + path + L": " + SysErrorMessage(error));
+}
+
+unique_file CreateOutputFile(const std::wstring& path, const std::wstring& api) {
+    const auto create = [&] {
+        return unique_file(::CreateFileW(api.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    };
+    unique_file file = create();
+    if (!file && ::GetLastError() == ERROR_PATH_NOT_FOUND) {
+        const std::wstring folder = ExtractFileDir(path);
+        if (!folder.empty() && folder.size() < path.size()) {
+            CreateFolder(folder);
+            file = create();
+        }
+    }
+    if (!file) {
         const DWORD error = ::GetLastError();
-        if (error != ERROR_ALREADY_EXISTS || !DirectoryExists(api))
-            throw EInOutError(error, L"Cannot create folder " + path + L": " + SysErrorMessage(error));
+        throw EInOutError(error, L"Cannot create " + path + L": " + SysErrorMessage(error));
     }
+    return file;
 }
 
 void WriteAll(HANDLE file, const uint8_t* data, size_t size, const std::wstring& path) {

@@ -270,16 +270,13 @@ void SolidReader::Verify() const {
 void SolidReader::ExtractAll(const std::wstring& targetFolder,
                              const std::function<void(size_t, const std::wstring&)>& onEntry) const {
     const std::wstring base = Extraction::FullPath(targetFolder);
-    // The folders first, in entry order on this thread, so that the threads only create files.
+    // The folder entries first, in entry order on this thread; the folders that hold files are made by the
+    // threads as they write them.
     std::vector<std::wstring> paths(FEntries.size());
-    std::wstring lastFolder;
     for (size_t i = 0; i < FEntries.size(); ++i) {
         std::wstring folder;
         paths[i] = Extraction::EntryPath(FEntries[i].Name, FEntries[i].Folder, base, folder);
-        if (folder != lastFolder) {
-            Extraction::CreateFolder(folder);
-            lastFolder = folder;
-        }
+        if (FEntries[i].Folder) Extraction::CreateFolder(folder);
     }
 
     // Writes a block's files; a file that fails is deleted.
@@ -292,12 +289,7 @@ void SolidReader::ExtractAll(const std::wstring& targetFolder,
             if (FEntries[entry].Folder) return;
             FPath = &FPaths[entry];
             FApi = Extraction::ApiPath(*FPath);
-            FFile.Reset(::CreateFileW(FApi.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-            if (!FFile) {
-                const DWORD error = ::GetLastError();
-                throw EInOutError(error, L"Cannot create " + *FPath + L": " + SysErrorMessage(error));
-            }
+            FFile = Extraction::CreateOutputFile(*FPath, FApi);
             if (FEntries[entry].Size >= ReserveFrom) {
                 FILE_ALLOCATION_INFO allocation{};
                 allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(FEntries[entry].Size);

@@ -374,12 +374,7 @@ std::wstring ZipReader::EntryPath(const ZipEntry& entry, const std::wstring& bas
 
 void ZipReader::WriteEntryFile(const ZipEntry& entry, const std::wstring& path, Inflater& inflater) const {
     const std::wstring api = ApiPath(path);
-    unique_file file(::CreateFileW(api.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) {
-        const DWORD error = ::GetLastError();
-        throw EInOutError(error, L"Cannot create " + path + L": " + SysErrorMessage(error));
-    }
+    unique_file file = CreateOutputFile(path, api);
     try {
         if (entry.Size >= ChunkSize) {
             // Reserving the space up front keeps the file in one piece; a refusal costs nothing.
@@ -424,19 +419,17 @@ void ZipReader::ExtractAll(const std::wstring& targetFolder,
     for (const ZipEntry& entry : FEntries) CheckExtractable(entry);
     const std::wstring base = FullPath(targetFolder);
 
-    // The folders first, in entry order on this thread, so that the threads only create files.
+    // The folder entries first, in entry order on this thread; the folders that hold files are made by the
+    // threads as they write them.
     std::vector<std::wstring> paths(FEntries.size());
     std::vector<size_t> files;
-    std::wstring lastFolder;
     for (size_t i = 0; i < FEntries.size(); ++i) {
         std::wstring folder;
         paths[i] = EntryPath(FEntries[i], base, folder);
-        // A run of entries in one folder asks the file system once.
-        if (folder != lastFolder) {
+        if (FEntries[i].IsDirectory())
             CreateFolder(folder);
-            lastFolder = folder;
-        }
-        if (!FEntries[i].IsDirectory()) files.push_back(i);
+        else
+            files.push_back(i);
     }
     std::stable_sort(files.begin(), files.end(),
                      [&](size_t a, size_t b) { return FEntries[a].CompressedSize > FEntries[b].CompressedSize; });
@@ -444,7 +437,7 @@ void ZipReader::ExtractAll(const std::wstring& targetFolder,
 
     ExtractionWork work(std::move(files), FEntries.size());
     const unsigned threads = static_cast<unsigned>(
-        std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), fileCount), 1, MaxExtractionThreads));
+        std::clamp<size_t>(fileCount, 1, MaxExtractionThreads));
     work.Start(threads, [&](ExtractionWork& shared) {
         Inflater inflater(ChunkSize);
         size_t index = 0;

@@ -640,6 +640,14 @@ TEST_F(ZipFolder, WriteFailuresThrowInOutErrorsNamingThePath) {
     held.Reset();
     EXPECT_EQ(reader.ExtractTo(1, target), Path(L"t\\locked.txt"));
     EXPECT_EQ(ReadFile(Path(L"t\\locked.txt")), "y");
+    // The same file in the way of ExtractAll, whose threads make the folders their files go into.
+    try {
+        reader.ExtractAll(target);
+        ADD_FAILURE() << "no error";
+    } catch (const Core::EInOutError& e) {
+        EXPECT_NE(e.Message().find(Path(L"t\\blocked")), std::wstring::npos) << Core::ToUtf8(e.Message());
+    }
+    EXPECT_EQ(ReadFile(Path(L"t\\blocked")), "I am a file");
 }
 
 TEST_F(ZipFolder, OpeningMissingOrNonZipFilesFails) {
