@@ -436,8 +436,9 @@ void ZipReader::ExtractAll(const std::wstring& targetFolder,
     const size_t fileCount = files.size();
 
     ExtractionWork work(std::move(files), FEntries.size());
-    const unsigned threads = static_cast<unsigned>(
-        std::clamp<size_t>(fileCount, 1, MaxExtractionThreads));
+    // As many threads as there are files, up to four, whatever the number of cores: a small file's time is
+    // mostly spent waiting for the file system, which a second thread on the same core fills.
+    const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(fileCount, 1, MaxExtractionThreads));
     work.Start(threads, [&](ExtractionWork& shared) {
         Inflater inflater(ChunkSize);
         size_t index = 0;
