@@ -1,13 +1,18 @@
 # DLLs of the two programs come from System32 only (see shared/entry/ProgramEntry.cpp).
 #
 # The programs import directly only DLLs that Windows loads from System32 whatever the program's folder
-# holds (KnownDLLs: kernel32, user32, gdi32, advapi32, shell32, ole32, oleaut32, shlwapi, msvcrt).
-# Every other system library they link is delay-loaded: for each name below, a delay-import library of
-# the same name (lib<name>.a) is made from mingw-w64's import library, and the programs' link puts that
-# folder first on the library path, so the libraries' plain "-l<name>" resolves to it and no code or
-# CMake file of the layers below changes. A library that a layer starts to link later must be added here
-# (tests/e2e/test_planting.py fails until it is) and planted there.
-set(VELS_DELAYED_DLLS comctl32 dwmapi gdiplus msimg32 oleacc propsys uxtheme)
+# holds (KnownDLLs: kernel32, advapi32, msvcrt). Every other system library they link is delay-loaded:
+# for each name below, a delay-import library of the same name (lib<name>.a) is made from mingw-w64's
+# import library, and the programs' link puts that folder first on the library path, so the libraries'
+# plain "-l<name>" resolves to it and no code or CMake file of the layers below changes. A library that
+# a layer starts to link later must be added here (tests/e2e/test_planting.py fails until it is) and,
+# unless it is a KnownDLL, planted there.
+#
+# The KnownDLLs among them (user32, gdi32, shell32, ole32, oleaut32, shlwapi) are delay-loaded for
+# speed: a silent run that never shows a window never loads user32 and gdi32, and the uninstaller's
+# first process, which only hands its work to a copy, loads none of them; each costs a process about 10-20 ms under Wine. A delay-loaded
+# function's address changes once it is bound, so code must never keep one to compare with later.
+set(VELS_DELAYED_DLLS comctl32 dwmapi gdiplus msimg32 oleacc propsys uxtheme ole32 oleaut32 shell32 shlwapi user32 gdi32)
 
 find_program(VELS_DLLTOOL NAMES ${TOOLCHAIN_PREFIX}-dlltool x86_64-w64-mingw32-dlltool REQUIRED)
 find_program(VELS_NM NAMES ${TOOLCHAIN_PREFIX}-nm x86_64-w64-mingw32-nm REQUIRED)

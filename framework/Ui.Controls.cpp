@@ -414,7 +414,7 @@ void Control::SetTabStop(bool value) {
 }
 
 void Control::FontChanged() {
-    if (FHandle && FDefWndProc != ::DefWindowProcW) ::SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), TRUE);
+    if (FHandle && FDefWndProc) ::SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), TRUE);
     Invalidate();
 }
 
@@ -604,7 +604,7 @@ void Control::PlaceInZOrder() {
 
 void Control::AttachHandle(HWND window) {
     FHandle = window;
-    FDefWndProc = ::DefWindowProcW;
+    FDefWndProc = nullptr;
     ::SetPropW(window, ControlObjectProperty, this);
     UpdateNameProperty();
 }
@@ -617,7 +617,7 @@ void Control::DetachHandle() {
     if (FNameAtom) ::GlobalDeleteAtom(FNameAtom);
     FNameAtom = 0;
     // A subclassed system window gets its own procedure back for the rest of its life.
-    if (FDefWndProc && FDefWndProc != ::DefWindowProcW)
+    if (FDefWndProc)
         ::SetWindowLongPtrW(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FDefWndProc));
     FHandle = nullptr;
     FMouseInControl = false;
@@ -642,7 +642,7 @@ LRESULT Control::Perform(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT Control::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!FHandle) return 0;
-    if (FDefWndProc && FDefWndProc != ::DefWindowProcW) return ::CallWindowProcW(FDefWndProc, FHandle, message, wParam, lParam);
+    if (FDefWndProc) return ::CallWindowProcW(FDefWndProc, FHandle, message, wParam, lParam);
     return ::DefWindowProcW(FHandle, message, wParam, lParam);
 }
 
@@ -716,7 +716,7 @@ LRESULT Control::AnswerGetObject(WPARAM wParam, LPARAM lParam) {
     if (static_cast<LONG>(static_cast<DWORD>(lParam)) != OBJID_CLIENT) return DefaultHandler(WM_GETOBJECT, wParam, lParam);
     // A system class that answers for itself (the rich-text box on Windows) keeps its answer; one that
     // does not (the same box under Wine) would be an anonymous client area, and gets ours.
-    if (FDefWndProc != ::DefWindowProcW)
+    if (FDefWndProc)
         if (const LRESULT own = DefaultHandler(WM_GETOBJECT, wParam, lParam)) return own;
     // Marshalling the object needs an apartment on the window's thread; it stays for the thread's life.
     static thread_local Core::ComScope apartment;
@@ -892,7 +892,7 @@ LRESULT Control::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const LRESULT result = DefaultHandler(message, wParam, lParam);
         auto alive = FAlive;
         DoEnter();
-        if (*alive && FDefWndProc == ::DefWindowProcW && ::GetFocus() == FHandle)
+        if (*alive && !FDefWndProc && ::GetFocus() == FHandle)
             NotifyAccessible(EVENT_OBJECT_FOCUS, AccessibleFocusedChild() + 1);
         return result;
     }

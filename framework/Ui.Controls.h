@@ -347,6 +347,7 @@ private:
     Control* FParent = nullptr;
     std::vector<Control*> FControls;
     HWND FHandle = nullptr;
+    // The procedure of the system window class this control subclasses; null for a window of our own class.
     WNDPROC FDefWndProc = nullptr;
     ATOM FNameAtom = 0;
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;

@@ -1,11 +1,13 @@
+// rand_s: random numbers from the system's cryptographic generator.
+#define _CRT_RAND_S
 #include "Vel.PrivateFolders.h"
 #include "Core.Errors.h"
 #include "Core.Files.h"
 #include "Core.Handles.h"
 #include <aclapi.h>
-#include <objbase.h>
 #include <sddl.h>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -39,12 +41,15 @@ bool IsTrusted(PSID sid, PSID account) {
                    IsWellKnown(sid, WinBuiltinAdministratorsSid));
 }
 
+// 128 bits from the system's cryptographic generator, in hexadecimal.
 std::wstring RandomName() {
-    GUID guid{};
-    if (FAILED(::CoCreateGuid(&guid))) throw Core::EInOutError(ERROR_GEN_FAILURE, L"No random name for a folder");
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&guid);
-    wchar_t text[33] = {};
-    for (int i = 0; i < 16; ++i) std::swprintf(text + 2 * i, 3, L"%02x", bytes[i]);
+    static constexpr wchar_t Digits[] = L"0123456789abcdef";
+    std::wstring text;
+    for (int i = 0; i < 4; ++i) {
+        unsigned int value = 0;
+        if (rand_s(&value) != 0) throw Core::EInOutError(ERROR_GEN_FAILURE, L"No random name for a folder");
+        for (int shift = 28; shift >= 0; shift -= 4) text += Digits[(value >> shift) & 0xF];
+    }
     return text;
 }
 

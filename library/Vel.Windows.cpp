@@ -68,7 +68,13 @@ void ShellRun(const std::wstring& FileName, bool Visible, const std::wstring& Pa
 
 bool IsAdministrator() {
     if (AdministratorOverride) return *AdministratorOverride;
-    return ::IsUserAnAdmin() != FALSE;
+    // Only a membership that grants counts: under UAC the token of an administrator who has not elevated
+    // holds the Administrators group for denying only, and CheckTokenMembership passes over it.
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof administrators;
+    if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &size)) return false;
+    BOOL member = FALSE;
+    return ::CheckTokenMembership(nullptr, administrators, &member) && member;
 }
 
 void SetAdministratorOverride(std::optional<bool> Value) { AdministratorOverride = Value; }

@@ -39,6 +39,11 @@ std::wstring Widen(const char* text) {
 // failed): a console line when started from a console, a system message box otherwise, nothing in a
 // silent run. Then ends the process.
 [[noreturn]] void FailStart(const std::wstring& message) {
+    // The message box's own DLL is delay-loaded too: when that is the one that fails, only the exit code
+    // is left.
+    static bool failing = false;
+    if (failing) ::ExitProcess(ExitBrokenSystemFile);
+    failing = true;
     try {
         if (Vel::sysconsole::ConsoleCalled())
             Vel::sysconsole::QuickOutput(message);
