@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -258,12 +259,27 @@ private:
     }
 
     void Queue(File file) {
-        std::unique_lock lock(FQueueLock);
-        if (FThreads.empty())
+        {
+            std::unique_lock lock(FQueueLock);
+            if (FThreads.empty() && !FNoWorkers) StartWorkers();
+            if (!FThreads.empty()) {
+                FQueueRoom.wait(lock, [this] { return FQueue.size() < MaxQueued; });
+                FQueue.push_back(std::move(file));
+                FQueueFilled.notify_one();
+                return;
+            }
+        }
+        RemoveFile(file);
+    }
+
+    // The workers start with the first file. Without a single one (the system gave no thread) the walk
+    // deletes the files itself.
+    void StartWorkers() {
+        try {
             for (unsigned i = 0; i < Workers; ++i) FThreads.emplace_back([this] { Work(); });
-        FQueueRoom.wait(lock, [this] { return FQueue.size() < MaxQueued; });
-        FQueue.push_back(std::move(file));
-        FQueueFilled.notify_one();
+        } catch (const std::system_error&) {
+            FNoWorkers = FThreads.empty();
+        }
     }
 
     void Work() {
@@ -343,6 +359,7 @@ private:
     std::condition_variable FQueueFilled, FQueueRoom;
     std::deque<File> FQueue;
     bool FWalkEnded = false;
+    bool FNoWorkers = false;
     std::vector<std::thread> FThreads;
 
     std::mutex FFailureLock;
