@@ -37,9 +37,9 @@ std::wstring ApiPath(const std::wstring& path);
 std::wstring FullPath(const std::wstring& path);
 // Creates the folder and its missing parents; an existing folder is fine, a file of that name is not.
 void CreateFolder(const std::wstring& path);
-// Creates (or replaces) a file to write, given its path and ApiPath(path). A missing folder on the way is
-// made first: the threads of an extraction make the folders as their files need them, which leaves one
-// thread making them all before any file only the folders that no file is in.
+// Creates (or replaces) a file to write, given its path and ApiPath(path); a missing folder on the way is
+// made first. So the threads of an extraction make the folders their files go into, and only the folder
+// entries (empty folders) are made before them.
 unique_file CreateOutputFile(const std::wstring& path, const std::wstring& api);
 void WriteAll(HANDLE file, const uint8_t* data, size_t size, const std::wstring& path);
 // Where an entry goes below Base (a full path without a trailing delimiter, but a root's), and the folder

@@ -6,7 +6,6 @@
 #include "Core.Handles.h"
 #include <aclapi.h>
 #include <sddl.h>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
