@@ -111,7 +111,7 @@ std::wstring GetCurrentUserName() {
     return name;
 }
 
-std::vector<TProcess> GetProcessList() {
+std::vector<TProcess> GetProcessSnapshot() {
     std::vector<TProcess> result;
     Core::unique_file snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return result;
@@ -127,10 +127,18 @@ std::vector<TProcess> GetProcessList() {
         process.Priority = static_cast<int32_t>(entry.pcPriClassBase);
         process.Flags = static_cast<int32_t>(entry.dwFlags);
         // Command stays empty: nothing reads it, and reading another process's memory for it is not worth the risk.
-        Core::unique_handle handle(
-            ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID));
-        if (handle) process.FileName = MainModulePath(handle.Get());
     }
+    return result;
+}
+
+std::wstring ProcessFileName(int32_t PID) {
+    Core::unique_handle handle(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, static_cast<DWORD>(PID)));
+    return handle ? MainModulePath(handle.Get()) : std::wstring();
+}
+
+std::vector<TProcess> GetProcessList() {
+    std::vector<TProcess> result = GetProcessSnapshot();
+    for (TProcess& process : result) process.FileName = ProcessFileName(process.PID);
     return result;
 }
 

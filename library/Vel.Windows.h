@@ -51,7 +51,13 @@ float WindowsVersion();
 // Logon name of the user the process runs as. Throws Core::EOSError when the system refuses it.
 std::wstring GetCurrentUserName();
 
-// Every running process, in snapshot order. Processes that cannot be opened have no FileName.
+// Every running process, in snapshot order, none of them opened: FileName stays empty. Opening every
+// process for its path costs a call to each of them (hundreds on a busy machine); ProcessFileName gives the
+// path of the ones that matter.
+std::vector<TProcess> GetProcessSnapshot();
+// The full path of the process's main module; empty when it cannot be opened.
+std::wstring ProcessFileName(int32_t PID);
+// Every running process, in snapshot order, with its FileName (empty for those that cannot be opened).
 std::vector<TProcess> GetProcessList();
 
 // Writes the shortcut LinkFile that starts Target in Target's folder. Throws Core::EComError when

@@ -207,9 +207,10 @@ bool FindRunningProcess(const std::wstring& name, Vel::TProcess& process) {
     process = Vel::TProcess{};
     if (name.empty()) return false;
     try {
-        for (const auto& candidate : Vel::GetProcessList())
+        for (const auto& candidate : Vel::GetProcessSnapshot())
             if (candidate.Module == name) {
                 process = candidate;
+                process.FileName = Vel::ProcessFileName(candidate.PID);
                 return true;
             }
     } catch (...) {

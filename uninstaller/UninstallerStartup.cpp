@@ -105,14 +105,15 @@ std::wstring GStarterMoved;
 void NoteStarterInInstallFolder() {
     const DWORD self = ::GetCurrentProcessId();
     try {
-        const auto processes = Vel::GetProcessList();
+        const auto processes = Vel::GetProcessSnapshot();
         DWORD parent = 0;
         for (const auto& p : processes)
             if (static_cast<DWORD>(p.PID) == self) parent = static_cast<DWORD>(p.ParentPID);
         for (const auto& p : processes) {
             if (parent == 0 || static_cast<DWORD>(p.PID) != parent) continue;
-            if (p.FileName.empty() || !RunsFromInstallFolder(Core::ExtractFilePath(p.FileName), AppInfo.InstallPath)) return;
-            GStarterFile = p.FileName;
+            const std::wstring file = Vel::ProcessFileName(p.PID);
+            if (file.empty() || !RunsFromInstallFolder(Core::ExtractFilePath(file), AppInfo.InstallPath)) return;
+            GStarterFile = file;
             return;
         }
     } catch (...) {

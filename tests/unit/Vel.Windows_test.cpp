@@ -84,6 +84,20 @@ TEST(ProcessList, ListsTheTestItselfWithItsPath) {
     EXPECT_TRUE(self->Command.empty());
 }
 
+TEST(ProcessList, TheSnapshotOpensNoProcessAndProcessFileNameOpensTheOneAsked) {
+    const auto listed = FindPid(::GetCurrentProcessId());
+    ASSERT_TRUE(listed);
+    const auto snapshot = GetProcessSnapshot();
+    const auto self = std::find_if(snapshot.begin(), snapshot.end(),
+                                   [](const TProcess& p) { return static_cast<DWORD>(p.PID) == ::GetCurrentProcessId(); });
+    ASSERT_NE(self, snapshot.end());
+    EXPECT_EQ(self->Module, listed->Module);
+    EXPECT_EQ(self->ParentPID, listed->ParentPID);
+    EXPECT_TRUE(self->FileName.empty()) << self->FileName;
+    EXPECT_TRUE(Core::SameText(ProcessFileName(self->PID), Core::ModuleFileName())) << ProcessFileName(self->PID);
+    EXPECT_EQ(ProcessFileName(-4), L"");  // no such process
+}
+
 TEST(ProcessList, FindsAStartedProcessByExactModuleNameAndOnlyKillProcessEndsIt) {
     const std::wstring exe = FixturePath(L"sleeper.exe");
     auto sleeper = TestProcesses::Start(Quoted(exe));
