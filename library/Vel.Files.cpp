@@ -129,6 +129,32 @@ std::wstring ShellFolderFromRegistry(const std::wstring& hiveExplorerKey, const 
     return ExpandPath(text);
 }
 
+// The text values of a key, expanded as paths, appended to folders.
+void AppendShellFolderValues(HKEY hive, const wchar_t* subKey, std::vector<std::wstring>& folders) {
+    Core::unique_hkey key;
+    if (::RegOpenKeyExW(hive, subKey, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return;
+    DWORD maxNameLength = 0, maxDataSize = 0;
+    ::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxNameLength,
+                       &maxDataSize, nullptr, nullptr);
+    std::wstring name(maxNameLength + 1, L'\0');
+    std::vector<BYTE> data(maxDataSize + sizeof(wchar_t));
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size()), size = static_cast<DWORD>(data.size()), type = 0;
+        const LSTATUS status =
+            ::RegEnumValueW(key.Get(), index, name.data(), &length, nullptr, &type, data.data(), &size);
+        if (status == ERROR_MORE_DATA) {  // the key grew since it was asked
+            name.resize(name.size() * 2 + 256);
+            data.resize(data.size() * 2 + 512);
+            --index;
+            continue;
+        }
+        if (status != ERROR_SUCCESS) break;
+        if (type != REG_SZ && type != REG_EXPAND_SZ) continue;
+        const auto* text = reinterpret_cast<const wchar_t*>(data.data());
+        folders.push_back(ExpandPath(std::wstring(text, ::wcsnlen(text, size / sizeof(wchar_t)))));
+    }
+}
+
 bool IsAbsolutePath(const std::wstring& path) {
     if (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) return true;
     return path.size() >= 2 && (path[0] == L'\\' || path[0] == L'/') && (path[1] == L'\\' || path[1] == L'/');
@@ -205,6 +231,15 @@ std::wstring CommonFolderPath(TCommonFolder Folder) {
     if (index < 0 || index >= static_cast<int>(std::size(CommonValueNames))) return {};
     return ShellFolderFromRegistry(L"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\",
                                    CommonValueNames[index]);
+}
+
+std::vector<std::wstring> ShellFolderPaths() {
+    std::vector<std::wstring> folders;
+    for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        for (const wchar_t* subKey : {L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                                      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"})
+            AppendShellFolderValues(hive, subKey, folders);
+    return folders;
 }
 
 std::wstring GetAppDataFolder(const std::wstring& AppName, const std::wstring& Company, TAppDataKind Kind,

@@ -4,6 +4,7 @@
 // application, folder sizes and file names made safe.
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <guiddef.h>
 
 namespace Vel {
@@ -40,6 +41,9 @@ std::wstring SystemDrive();
 // a member outside the enumeration or a value present in neither key.
 std::wstring UserFolderPath(TUserFolder Folder);
 std::wstring CommonFolderPath(TCommonFolder Folder);
+// Every folder the user's and the machine's shell folder keys name ("User Shell Folders" and "Shell
+// Folders" of each), expanded; each key's values read in one pass. Values that are not text are left out.
+std::vector<std::wstring> ShellFolderPaths();
 
 // <app-data base>\[Company\]AppName\ with a trailing backslash. With Create, missing folders are
 // made; a folder that cannot be made throws Core::EInOutError.

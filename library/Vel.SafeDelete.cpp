@@ -8,6 +8,7 @@
 #include <shlobj.h>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -113,6 +114,37 @@ std::wstring Environment(const wchar_t* name) {
 }
 
 std::vector<std::wstring> ProtectedFolders() {
+    static const KNOWNFOLDERID* const known[] = {
+        &FOLDERID_Windows, &FOLDERID_System, &FOLDERID_SystemX86, &FOLDERID_Fonts, &FOLDERID_ProgramFiles,
+        &FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesX64, &FOLDERID_ProgramFilesCommon, &FOLDERID_UserProfiles,
+        &FOLDERID_Profile, &FOLDERID_Desktop, &FOLDERID_Documents, &FOLDERID_Downloads, &FOLDERID_Music,
+        &FOLDERID_Pictures, &FOLDERID_Videos, &FOLDERID_Favorites, &FOLDERID_SavedGames, &FOLDERID_RoamingAppData,
+        &FOLDERID_LocalAppData, &FOLDERID_LocalAppDataLow, &FOLDERID_ProgramData, &FOLDERID_Public,
+        &FOLDERID_PublicDesktop, &FOLDERID_PublicDocuments, &FOLDERID_StartMenu, &FOLDERID_Programs,
+        &FOLDERID_Startup, &FOLDERID_CommonStartMenu, &FOLDERID_CommonPrograms, &FOLDERID_CommonStartup,
+    };
+    // The known folders take longest to ask for (the shell's DLL, then a registry walk for each, about
+    // 0.4 ms under Wine): they are asked on a thread of their own while the rest is gathered here.
+    std::vector<std::wstring> knownPaths(std::size(known));
+    std::exception_ptr knownFailure;
+    const auto askKnown = [&knownPaths, &knownFailure] {
+        try {
+            for (size_t i = 0; i < std::size(known); ++i) knownPaths[i] = KnownFolderPath(*known[i]);
+        } catch (...) {
+            knownFailure = std::current_exception();
+        }
+    };
+    std::thread asking;
+    try {
+        asking = std::thread(askKnown);
+    } catch (const std::system_error&) {
+        askKnown();  // no thread to be had: in turn
+    }
+    struct Join {
+        std::thread& thread;
+        ~Join() { if (thread.joinable()) thread.join(); }
+    } join{asking};
+
     std::vector<std::wstring> folders;
     wchar_t buffer[MAX_PATH + 1];
     if (UINT n = ::GetWindowsDirectoryW(buffer, MAX_PATH); n > 0 && n <= MAX_PATH) folders.emplace_back(buffer, n);
@@ -125,22 +157,12 @@ std::vector<std::wstring> ProtectedFolders() {
                                 L"PUBLIC", L"TEMP", L"TMP"})
         folders.push_back(Environment(name));
 
-    const KNOWNFOLDERID* const known[] = {
-        &FOLDERID_Windows, &FOLDERID_System, &FOLDERID_SystemX86, &FOLDERID_Fonts, &FOLDERID_ProgramFiles,
-        &FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesX64, &FOLDERID_ProgramFilesCommon, &FOLDERID_UserProfiles,
-        &FOLDERID_Profile, &FOLDERID_Desktop, &FOLDERID_Documents, &FOLDERID_Downloads, &FOLDERID_Music,
-        &FOLDERID_Pictures, &FOLDERID_Videos, &FOLDERID_Favorites, &FOLDERID_SavedGames, &FOLDERID_RoamingAppData,
-        &FOLDERID_LocalAppData, &FOLDERID_LocalAppDataLow, &FOLDERID_ProgramData, &FOLDERID_Public,
-        &FOLDERID_PublicDesktop, &FOLDERID_PublicDocuments, &FOLDERID_StartMenu, &FOLDERID_Programs,
-        &FOLDERID_Startup, &FOLDERID_CommonStartMenu, &FOLDERID_CommonPrograms, &FOLDERID_CommonStartup,
-    };
-    for (const KNOWNFOLDERID* id : known) folders.push_back(KnownFolderPath(*id));
-
     // What the registry names as the user's and the machine's shell folders.
-    for (int i = 0; i <= static_cast<int>(TUserFolder::Downloads); ++i)
-        folders.push_back(UserFolderPath(static_cast<TUserFolder>(i)));
-    for (int i = 0; i <= static_cast<int>(TCommonFolder::OEMLinks); ++i)
-        folders.push_back(CommonFolderPath(static_cast<TCommonFolder>(i)));
+    for (std::wstring& folder : ShellFolderPaths()) folders.push_back(std::move(folder));
+
+    if (asking.joinable()) asking.join();
+    if (knownFailure) std::rethrow_exception(knownFailure);  // a folder left out would not be guarded
+    for (std::wstring& path : knownPaths) folders.push_back(std::move(path));
     return folders;
 }
 

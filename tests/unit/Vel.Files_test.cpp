@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <algorithm>
 #include <optional>
 
 using namespace Vel;
@@ -288,6 +289,31 @@ TEST_F(ShellFolders, UserShellFoldersComeFirstThenShellFolders) {
     EXPECT_EQ(CommonFolderPath(TCommonFolder::OEMLinks), L"alpha\\Oem");
     // The user's value is not taken for the machine, nor the other way round.
     EXPECT_EQ(CommonFolderPath(TCommonFolder::PublicDownloads).find(L"Burn"), std::wstring::npos);
+}
+
+// Every value of the four keys, each of the named folders among them; values that are not text left out.
+TEST_F(ShellFolders, ShellFolderPathsHoldsEveryTextValueOfTheFourKeys) {
+    WriteText(HKEY_CURRENT_USER, UserUserShellFolders, L"Vels Scratch Folder", L"%VELS_A%\\Scratch", REG_EXPAND_SZ);
+    WriteText(HKEY_LOCAL_MACHINE, MachineShellFolders, L"Vels Scratch Folder", L"C:\\Vels\\Machine");
+    const DWORD number = 7;
+    Write(HKEY_CURRENT_USER, UserShellFolders, L"Vels Scratch Number", REG_DWORD, &number, sizeof number);
+    const std::vector<std::wstring> all = ShellFolderPaths();
+    const auto has = [&all](const std::wstring& path) { return std::find(all.begin(), all.end(), path) != all.end(); };
+    EXPECT_TRUE(has(L"alpha\\Scratch"));
+    EXPECT_TRUE(has(L"C:\\Vels\\Machine"));
+    EXPECT_FALSE(has(L"7"));
+    for (int i = 0; i <= static_cast<int>(TUserFolder::Downloads); ++i) {
+        const std::wstring path = UserFolderPath(static_cast<TUserFolder>(i));
+        if (!path.empty() && static_cast<TUserFolder>(i) != TUserFolder::Profile) {
+            EXPECT_TRUE(has(path)) << Core::ToUtf8(path);
+        }
+    }
+    for (int i = 0; i <= static_cast<int>(TCommonFolder::OEMLinks); ++i) {
+        const std::wstring path = CommonFolderPath(static_cast<TCommonFolder>(i));
+        if (!path.empty()) {
+            EXPECT_TRUE(has(path)) << Core::ToUtf8(path);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- application-data folders
