@@ -113,38 +113,56 @@ std::wstring Environment(const wchar_t* name) {
     return value;
 }
 
-std::vector<std::wstring> ProtectedFolders() {
-    static const KNOWNFOLDERID* const known[] = {
-        &FOLDERID_Windows, &FOLDERID_System, &FOLDERID_SystemX86, &FOLDERID_Fonts, &FOLDERID_ProgramFiles,
-        &FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesX64, &FOLDERID_ProgramFilesCommon, &FOLDERID_UserProfiles,
-        &FOLDERID_Profile, &FOLDERID_Desktop, &FOLDERID_Documents, &FOLDERID_Downloads, &FOLDERID_Music,
-        &FOLDERID_Pictures, &FOLDERID_Videos, &FOLDERID_Favorites, &FOLDERID_SavedGames, &FOLDERID_RoamingAppData,
-        &FOLDERID_LocalAppData, &FOLDERID_LocalAppDataLow, &FOLDERID_ProgramData, &FOLDERID_Public,
-        &FOLDERID_PublicDesktop, &FOLDERID_PublicDocuments, &FOLDERID_StartMenu, &FOLDERID_Programs,
-        &FOLDERID_Startup, &FOLDERID_CommonStartMenu, &FOLDERID_CommonPrograms, &FOLDERID_CommonStartup,
-    };
-    // The known folders take longest to ask for (the shell's DLL, then a registry walk for each, about
-    // 0.4 ms under Wine): they are asked on a thread of their own while the rest is gathered here.
-    std::vector<std::wstring> knownPaths(std::size(known));
-    std::exception_ptr knownFailure;
-    const auto askKnown = [&knownPaths, &knownFailure] {
+// The known folders' paths, asked on a thread of their own from construction on: they take longest to
+// ask for (the shell's DLL, then a registry walk for each, about 0.4 ms under Wine), and the other
+// protected folders are looked at meanwhile. Paths() waits for them; a failure there is raised, since a
+// folder left out would not be guarded.
+class KnownFolderQuery {
+public:
+    KnownFolderQuery() {
         try {
-            for (size_t i = 0; i < std::size(known); ++i) knownPaths[i] = KnownFolderPath(*known[i]);
-        } catch (...) {
-            knownFailure = std::current_exception();
+            FThread = std::thread([this] { Ask(); });
+        } catch (const std::system_error&) {
+            Ask();  // no thread to be had: in turn
         }
-    };
-    std::thread asking;
-    try {
-        asking = std::thread(askKnown);
-    } catch (const std::system_error&) {
-        askKnown();  // no thread to be had: in turn
     }
-    struct Join {
-        std::thread& thread;
-        ~Join() { if (thread.joinable()) thread.join(); }
-    } join{asking};
+    ~KnownFolderQuery() { if (FThread.joinable()) FThread.join(); }
+    KnownFolderQuery(const KnownFolderQuery&) = delete;
+    KnownFolderQuery& operator=(const KnownFolderQuery&) = delete;
 
+    const std::vector<std::wstring>& Paths() {
+        if (FThread.joinable()) FThread.join();
+        if (FFailure) std::rethrow_exception(FFailure);
+        return FPaths;
+    }
+
+private:
+    void Ask() {
+        static const KNOWNFOLDERID* const known[] = {
+            &FOLDERID_Windows, &FOLDERID_System, &FOLDERID_SystemX86, &FOLDERID_Fonts, &FOLDERID_ProgramFiles,
+            &FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesX64, &FOLDERID_ProgramFilesCommon,
+            &FOLDERID_UserProfiles, &FOLDERID_Profile, &FOLDERID_Desktop, &FOLDERID_Documents, &FOLDERID_Downloads,
+            &FOLDERID_Music, &FOLDERID_Pictures, &FOLDERID_Videos, &FOLDERID_Favorites, &FOLDERID_SavedGames,
+            &FOLDERID_RoamingAppData, &FOLDERID_LocalAppData, &FOLDERID_LocalAppDataLow, &FOLDERID_ProgramData,
+            &FOLDERID_Public, &FOLDERID_PublicDesktop, &FOLDERID_PublicDocuments, &FOLDERID_StartMenu,
+            &FOLDERID_Programs, &FOLDERID_Startup, &FOLDERID_CommonStartMenu, &FOLDERID_CommonPrograms,
+            &FOLDERID_CommonStartup,
+        };
+        try {
+            for (const KNOWNFOLDERID* id : known) FPaths.push_back(KnownFolderPath(*id));
+        } catch (...) {
+            FFailure = std::current_exception();
+        }
+    }
+
+    std::thread FThread;
+    std::vector<std::wstring> FPaths;
+    std::exception_ptr FFailure;
+};
+
+// The protected folders other than the known folders: the system's, the environment's and the ones the
+// registry names as the user's and the machine's shell folders.
+std::vector<std::wstring> OtherProtectedFolders() {
     std::vector<std::wstring> folders;
     wchar_t buffer[MAX_PATH + 1];
     if (UINT n = ::GetWindowsDirectoryW(buffer, MAX_PATH); n > 0 && n <= MAX_PATH) folders.emplace_back(buffer, n);
@@ -156,13 +174,7 @@ std::vector<std::wstring> ProtectedFolders() {
                                 L"USERPROFILE", L"APPDATA", L"LOCALAPPDATA", L"ProgramData", L"ALLUSERSPROFILE",
                                 L"PUBLIC", L"TEMP", L"TMP"})
         folders.push_back(Environment(name));
-
-    // What the registry names as the user's and the machine's shell folders.
     for (std::wstring& folder : ShellFolderPaths()) folders.push_back(std::move(folder));
-
-    if (asking.joinable()) asking.join();
-    if (knownFailure) std::rethrow_exception(knownFailure);  // a folder left out would not be guarded
-    for (std::wstring& path : knownPaths) folders.push_back(std::move(path));
     return folders;
 }
 
@@ -400,19 +412,24 @@ bool IsProtectedFolder(const std::wstring& path) {
     for (const std::wstring& form : candidate)
         if (IsRoot(form)) return true;
 
+    KnownFolderQuery known;
     std::vector<std::wstring> seen;
-    for (const std::wstring& entry : ProtectedFolders()) {
-        if (!IsDriveAbsolute(entry) && !IsUncAbsolute(entry)) continue;
+    const auto guards = [&](const std::wstring& entry) {
+        if (!IsDriveAbsolute(entry) && !IsUncAbsolute(entry)) return false;
         const std::wstring folder = TrimDelimiters(entry);
-        bool repeated = false;
-        for (const std::wstring& other : seen) repeated = repeated || Core::SameText(other, folder);
-        if (repeated) continue;
+        for (const std::wstring& other : seen)
+            if (Core::SameText(other, folder)) return false;
         seen.push_back(folder);
         for (const std::wstring& kept : Spellings(folder))
             for (const std::wstring& form : candidate)
                 // The folder itself, or one that holds it.
                 if (Core::SameText(kept, form) || Core::StartsText(form + L"\\", kept)) return true;
-    }
+        return false;
+    };
+    for (const std::wstring& entry : OtherProtectedFolders())
+        if (guards(entry)) return true;
+    for (const std::wstring& entry : known.Paths())
+        if (guards(entry)) return true;
     return false;
 }
 
