@@ -25,46 +25,45 @@ std::wstring EnvironmentVariable(const std::wstring& name) {
     }
 }
 
-// The text of a value; anything that is not a string raises, as reading it as text would.
-std::wstring ReadTextValue(HKEY key, const std::wstring& name) {
-    std::vector<BYTE> data(256);
-    DWORD type = 0, size = 0;
-    LSTATUS status;
-    do {
-        size = static_cast<DWORD>(data.size());
-        status = ::RegQueryValueExW(key, name.c_str(), nullptr, &type, data.data(), &size);
-        if (status == ERROR_MORE_DATA) data.resize(size + sizeof(wchar_t));
-    } while (status == ERROR_MORE_DATA);
-    if (status != ERROR_SUCCESS) throw Core::ERegistryError(status, L"Cannot read registry value '" + name + L"'");
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
-        throw Core::ERegistryError(ERROR_INVALID_DATATYPE, L"Invalid data type for '" + name + L"'");
-    std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), size / sizeof(wchar_t));
-    const size_t nul = text.find(L'\0');
-    if (nul != std::wstring::npos) text.resize(nul);
-    return text;
-}
+bool IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 
-std::wstring ExpandFromShellFolderKey(HKEY hive, const wchar_t* subKey, std::wstring result) {
+// Calls visit(name, type, text) for each value of the key, if it opens: text is a string value's text up to
+// its first NUL, empty for any other type. The values are read with their data in one pass.
+template <typename Visit>
+void ForEachKeyValue(HKEY hive, const wchar_t* subKey, Visit visit) {
     Core::unique_hkey key;
-    if (::RegOpenKeyExW(hive, subKey, 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return result;
-    DWORD maxNameLength = 0;
+    if (::RegOpenKeyExW(hive, subKey, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return;
+    DWORD maxNameLength = 0, maxDataSize = 0;
     ::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxNameLength,
-                       nullptr, nullptr, nullptr);
+                       &maxDataSize, nullptr, nullptr);
     std::wstring name(maxNameLength + 1, L'\0');
+    std::vector<BYTE> data(maxDataSize + sizeof(wchar_t));
     for (DWORD index = 0;; ++index) {
-        DWORD length = static_cast<DWORD>(name.size());
-        LSTATUS status = ::RegEnumValueW(key.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_MORE_DATA) {
+        DWORD length = static_cast<DWORD>(name.size()), size = static_cast<DWORD>(data.size()), type = 0;
+        const LSTATUS status =
+            ::RegEnumValueW(key.Get(), index, name.data(), &length, nullptr, &type, data.data(), &size);
+        if (status == ERROR_MORE_DATA) {  // the key grew since it was asked
             name.resize(name.size() * 2 + 256);
+            data.resize(data.size() * 2 + 512);
             --index;
             continue;
         }
         if (status != ERROR_SUCCESS) break;
-        const std::wstring valueName = name.substr(0, length);
-        const std::wstring placeholder = L"shell:" + Core::LowerCase(valueName);
-        if (Core::LowerCase(result).find(placeholder) == std::wstring::npos) continue;
-        result = Core::ReplaceText(result, placeholder, ReadTextValue(key.Get(), valueName), true);
+        const auto* text = reinterpret_cast<const wchar_t*>(data.data());
+        visit(name.substr(0, length), type,
+              IsTextType(type) ? std::wstring(text, ::wcsnlen(text, size / sizeof(wchar_t))) : std::wstring());
     }
+}
+
+std::wstring ExpandFromShellFolderKey(HKEY hive, const wchar_t* subKey, std::wstring result) {
+    ForEachKeyValue(hive, subKey, [&result](const std::wstring& name, DWORD type, const std::wstring& text) {
+        const std::wstring placeholder = L"shell:" + Core::LowerCase(name);
+        if (Core::LowerCase(result).find(placeholder) == std::wstring::npos) return;
+        // Anything that is not a string raises, as reading it as text would.
+        if (!IsTextType(type))
+            throw Core::ERegistryError(ERROR_INVALID_DATATYPE, L"Invalid data type for '" + name + L"'");
+        result = Core::ReplaceText(result, placeholder, text, true);
+    });
     return result;
 }
 
@@ -127,32 +126,6 @@ std::wstring ShellFolderFromRegistry(const std::wstring& hiveExplorerKey, const 
                                   ? registry.GetStringValue(userShellFolders, valueName)
                                   : registry.GetStringValue(hiveExplorerKey + L"Shell Folders", valueName);
     return ExpandPath(text);
-}
-
-// The text values of a key, expanded as paths, appended to folders.
-void AppendShellFolderValues(HKEY hive, const wchar_t* subKey, std::vector<std::wstring>& folders) {
-    Core::unique_hkey key;
-    if (::RegOpenKeyExW(hive, subKey, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return;
-    DWORD maxNameLength = 0, maxDataSize = 0;
-    ::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxNameLength,
-                       &maxDataSize, nullptr, nullptr);
-    std::wstring name(maxNameLength + 1, L'\0');
-    std::vector<BYTE> data(maxDataSize + sizeof(wchar_t));
-    for (DWORD index = 0;; ++index) {
-        DWORD length = static_cast<DWORD>(name.size()), size = static_cast<DWORD>(data.size()), type = 0;
-        const LSTATUS status =
-            ::RegEnumValueW(key.Get(), index, name.data(), &length, nullptr, &type, data.data(), &size);
-        if (status == ERROR_MORE_DATA) {  // the key grew since it was asked
-            name.resize(name.size() * 2 + 256);
-            data.resize(data.size() * 2 + 512);
-            --index;
-            continue;
-        }
-        if (status != ERROR_SUCCESS) break;
-        if (type != REG_SZ && type != REG_EXPAND_SZ) continue;
-        const auto* text = reinterpret_cast<const wchar_t*>(data.data());
-        folders.push_back(ExpandPath(std::wstring(text, ::wcsnlen(text, size / sizeof(wchar_t)))));
-    }
 }
 
 bool IsAbsolutePath(const std::wstring& path) {
@@ -238,7 +211,9 @@ std::vector<std::wstring> ShellFolderPaths() {
     for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
         for (const wchar_t* subKey : {L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
                                       L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"})
-            AppendShellFolderValues(hive, subKey, folders);
+            ForEachKeyValue(hive, subKey, [&folders](const std::wstring&, DWORD type, const std::wstring& text) {
+                if (IsTextType(type)) folders.push_back(ExpandPath(text));
+            });
     return folders;
 }
 
