@@ -406,8 +406,10 @@ std::wstring ZipReader::ExtractTo(size_t index, const std::wstring& targetFolder
     CheckExtractable(entry);
     std::wstring folder;
     const std::wstring path = EntryPath(entry, FullPath(targetFolder), folder);
-    CreateFolder(folder);
-    if (!entry.IsDirectory()) {
+    // A file's folder is made when creating the file finds it missing.
+    if (entry.IsDirectory()) {
+        CreateFolder(folder);
+    } else {
         Inflater inflater(ChunkSize);
         WriteEntryFile(entry, path, inflater);
     }
