@@ -5,7 +5,7 @@
 //   startup_probe.exe <result file> <timeout ms> <still ms> close|terminate|leave <program> [arguments...]
 //
 // The probe starts the program (CreateProcess) and looks every 2 ms for a visible, not minimised top-level
-// window of that process with a non-empty rectangle ("visible"). From then on, every 2 ms, it sends
+// window of that process, or of a process it started, with a non-empty rectangle ("visible"). From then on, every 2 ms, it sends
 // WM_NULL to each such window and waits for the answer (the window's thread has dealt with what was
 // sent to it before), then asks for the update region of each window and of each visible child: the
 // window is "painted" when all of them are empty, and again so at the next look, after another
@@ -26,14 +26,49 @@
 // A window program, not a console program: under Wine a console program started without a console
 // can wait a long time for one.
 #include <windows.h>
+#include <tlhelp32.h>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The started process and the processes it started in turn (an installer's launcher runs the program
+// in a second process): a window of any of them counts. Whether a process belongs is looked up once,
+// when a window of it is first seen.
+struct Family {
+    std::vector<DWORD> Members, Others;
+
+    bool Has(DWORD process) {
+        for (DWORD member : Members)
+            if (member == process) return true;
+        for (DWORD other : Others)
+            if (other == process) return false;
+        const DWORD parent = ParentOf(process);
+        for (DWORD member : Members)
+            if (parent != 0 && member == parent) {
+                Members.push_back(process);
+                return true;
+            }
+        Others.push_back(process);
+        return false;
+    }
+
+    static DWORD ParentOf(DWORD process) {
+        HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) return 0;
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof(entry);
+        DWORD parent = 0;
+        for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry))
+            if (entry.th32ProcessID == process) parent = entry.th32ParentProcessID;
+        ::CloseHandle(snapshot);
+        return parent;
+    }
+};
+
 struct Search {
-    DWORD Process = 0;
+    Family* Processes = nullptr;
     std::vector<HWND> Windows;
 };
 
@@ -41,16 +76,16 @@ BOOL CALLBACK AddWindow(HWND window, LPARAM data) {
     auto& search = *reinterpret_cast<Search*>(data);
     DWORD process = 0;
     ::GetWindowThreadProcessId(window, &process);
-    if (process != search.Process || !::IsWindowVisible(window) || ::IsIconic(window)) return TRUE;
+    if (!::IsWindowVisible(window) || ::IsIconic(window) || !search.Processes->Has(process)) return TRUE;
     RECT r{};
     if (!::GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top) return TRUE;
     search.Windows.push_back(window);
     return TRUE;
 }
 
-std::vector<HWND> VisibleWindows(DWORD process) {
+std::vector<HWND> VisibleWindows(Family& processes) {
     Search search;
-    search.Process = process;
+    search.Processes = &processes;
     ::EnumWindows(&AddWindow, reinterpret_cast<LPARAM>(&search));
     return search.Windows;
 }
@@ -183,6 +218,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return Report(result, "error CreateProcess " + std::to_string(::GetLastError()), 2);
 
+    Family family;
+    family.Members.push_back(process.dwProcessId);
     double visible = -1;
     int clean = 0;  // consecutive looks that found everything painted
     double painted = -1;
@@ -198,7 +235,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         DWORD code = 0;
         if (::GetExitCodeProcess(process.hProcess, &code) && code != STILL_ACTIVE)
             return Report(result, "exited " + std::to_string(code), 2);
-        windows = VisibleWindows(process.dwProcessId);
+        windows = VisibleWindows(family);
         if (!windows.empty()) {
             if (visible < 0) visible = elapsed;
             if (Painted(windows)) {

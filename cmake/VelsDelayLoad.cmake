@@ -1,4 +1,4 @@
-# DLLs of the two programs come from System32 only (see shared/entry/ProgramEntry.cpp).
+# DLLs of the programs come from System32 only (see shared/entry/ProgramEntry.cpp).
 #
 # The programs import directly only DLLs that Windows loads from System32 whatever the program's folder
 # holds (KnownDLLs: kernel32, advapi32, msvcrt). Every other system library they link is delay-loaded:
@@ -36,11 +36,21 @@ endforeach()
 add_custom_target(vels_delay_imports DEPENDS ${delay_libraries})
 set(VELS_DELAY_LIBRARIES ${delay_libraries} CACHE INTERNAL "")
 
-# vels_system_dlls_only(<target>): the program's entry narrows the DLL search to System32 before the
-# runtime starts, and every library of VELS_DELAYED_DLLS is delay-loaded.
-function(vels_system_dlls_only target)
-  target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/shared/entry/ProgramEntry.cpp")
-  target_link_options(${target} PRIVATE "-L${VELS_DELAYLIB_DIR}" -Wl,--entry,VelsProgramEntry)
+# vels_delay_load(<target>): every library of VELS_DELAYED_DLLS is delay-loaded into the target, whose
+# failure to load ends the program with a message (shared/entry/DelayLoadFailure.cpp).
+function(vels_delay_load target)
+  target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/shared/entry/DelayLoadFailure.cpp"
+                                   "${CMAKE_SOURCE_DIR}/shared/entry/StartFailure.cpp")
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/shared/entry")
+  target_link_options(${target} PRIVATE "-L${VELS_DELAYLIB_DIR}")
   add_dependencies(${target} vels_delay_imports)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VELS_DELAY_LIBRARIES})
+endfunction()
+
+# vels_system_dlls_only(<target>): the program's entry narrows the DLL search to System32 before the
+# runtime starts (shared/entry/ProgramEntry.cpp), and its libraries are delay-loaded as above.
+function(vels_system_dlls_only target)
+  vels_delay_load(${target})
+  target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/shared/entry/ProgramEntry.cpp")
+  target_link_options(${target} PRIVATE -Wl,--entry,VelsProgramEntry)
 endfunction()

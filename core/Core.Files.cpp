@@ -88,13 +88,27 @@ bool ForceDirectories(const std::wstring& path) {
     return ::CreateDirectoryW(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-std::wstring ModuleFileName() {
+namespace {
+
+std::wstring ModuleFileName(HMODULE module) {
     std::wstring buffer(MAX_PATH, L'\0');
     while (true) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        const DWORD n = ::GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n < buffer.size()) { buffer.resize(n); return buffer; }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+}  // namespace
+
+std::wstring ModuleFileName() { return ModuleFileName(nullptr); }
+
+std::wstring CodeFileName() {
+    HMODULE self = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCWSTR>(&CodeFileName), &self))
+        return {};
+    return ModuleFileName(self);
 }
 
 std::wstring TempFolder() {

@@ -30,6 +30,9 @@ bool ForceDirectories(const std::wstring& path);
 
 // The full path of the running executable.
 std::wstring ModuleFileName();
+// The full path of the file whose code is running: a DLL's when this code was linked into one (the
+// installer's program, which its stub unpacks and loads), else the executable's.
+std::wstring CodeFileName();
 // The Windows temporary folder, with a trailing delimiter.
 std::wstring TempFolder();
 

@@ -190,8 +190,8 @@ void Extract() {
 }
 
 // The uninstaller travels compressed, as the one entry of a solid archive coded against the resources
-// both programs carry and this program's own code and data (read back from its file: VelsPack left them
-// as the stub had them); it is expanded, CRC-32 checked, into Folder.
+// both programs carry and this program's file (the one the stub unpacked and runs, see ProgramImage.h);
+// it is expanded, CRC-32 checked, into Folder.
 void WriteUninstaller(const std::wstring& folder) {
     Core::SolidReader archive = CarriedUninstaller();
     std::string preset;  // kept until the uninstaller is written
@@ -201,10 +201,8 @@ void WriteUninstaller(const std::wstring& folder) {
                 preset += *bytes;
         for (const char* name : ProgramImage::SharedRcDataNames)
             if (const auto bytes = Core::FindResourceBytes(RT_RCDATA, Core::FromUtf8(name).c_str())) preset += *bytes;
-        const Core::Extraction::MappedFile self = Core::Extraction::MappedFile::FromPath(Core::ModuleFileName());
-        const std::optional<ProgramImage::Range> shared = ProgramImage::SectionsBeforeResources(self.Data, self.Size);
-        if (!shared) throw Core::Exception(L"the installer's program file is damaged: " + Core::ModuleFileName());
-        preset.append(reinterpret_cast<const char*>(self.Data) + shared->Offset, shared->Size);
+        const Core::Extraction::MappedFile self = Core::Extraction::MappedFile::FromPath(Core::CodeFileName());
+        preset.append(reinterpret_cast<const char*>(self.Data), self.Size);
         archive.UsePreset({reinterpret_cast<const uint8_t*>(preset.data()), preset.size()});
     }
     archive.ExtractAll(folder);

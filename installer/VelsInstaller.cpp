@@ -1,4 +1,6 @@
-// Entry of VelsInstaller.exe.
+// The installer's program: VelsInstallerProgram.dll, which the installer stub unpacks and runs
+// (launcher/).
+#include "LaunchedProgram.h"
 #include "InstallerConfig.h"
 #include "InstallerShared.h"
 #include "RunLog.h"
@@ -6,11 +8,13 @@
 #include "InstallerStartup.h"
 #include "Vel.Instances.h"
 #include "Vel.SysUtils.h"
+#include "Vel.Console.h"
 #include "Vel.Windows.h"
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+extern "C" __declspec(dllexport) int VelsRunProgram(unsigned flags) {
     using namespace Installer;
+    if (flags & LaunchedProgram::StarterConsole) Vel::sysconsole::TakeOverStarterConsole();
     // Decided once: nothing after this looks at "-silent" or "-start" again.
     RunMode = ReadRunMode(Vel::ProcessCommandLine());
     ApplyTestElevationOverride();

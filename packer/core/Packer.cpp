@@ -1,4 +1,6 @@
 #include "Packer.h"
+#include "Core.PackedCode.h"
+#include "Core.Strings.h"
 #include "ProgramImage.h"
 #include "IconFile.h"
 #include "LanguagePacks.h"
@@ -92,6 +94,20 @@ std::string SharedResources(const ResourceTree& tree) {
     for (const char* name : ProgramImage::SharedRcDataNames)
         if (const ResourceData* data = tree.Find(ResourceType::RcData, ResourceId::Named(name))) bytes += data->Bytes;
     return bytes;
+}
+
+// The installer's program file, unpacked from the stub (ProgramImage.h).
+std::string InstallerProgram(const ResourceTree& tree) {
+    const ResourceData* packed = tree.Find(ResourceType::RcData, ResourceId::Named(ProgramImage::PackedCodeName));
+    if (!packed)
+        throw PackError(Exit::Stub, std::string(InstallerStubName) + " carries no program (" + ProgramImage::PackedCodeName + ")");
+    try {
+        const std::vector<uint8_t> program =
+            Core::UnpackCode({reinterpret_cast<const uint8_t*>(packed->Bytes.data()), packed->Bytes.size()});
+        return std::string(program.begin(), program.end());
+    } catch (const Core::Exception& e) {
+        throw PackError(Exit::Stub, std::string(InstallerStubName) + ": " + Core::ToUtf8(e.Message()));
+    }
 }
 
 // What both programs get from the package: its values, the logo, the icon and a version resource.
@@ -194,16 +210,11 @@ PackResult Pack(const PackOptions& options) {
     fs::path uninstallerArchivePath = result.Output;
     uninstallerArchivePath += ".uninstall";
     OutputFile uninstallerArchive(uninstallerArchivePath);
-    // It is coded against the resources both programs carry and the installer stub's code and data, which
-    // the installer carries unchanged and reads back from its own file: the two programs share most of
-    // their code.
+    // It is coded against the resources both programs carry and the installer's program, which the stub
+    // carries packed and the installer reads back from the file it unpacked it to: the two programs share
+    // most of their code.
     PutIdentity(installer, definition, packageBytes, logo, icon ? &*icon : nullptr, "Setup");
-    const std::string& stubBytes = installer.Image.Bytes();
-    const auto shared =
-        ProgramImage::SectionsBeforeResources(reinterpret_cast<const uint8_t*>(stubBytes.data()), stubBytes.size());
-    if (!shared) throw PackError(Exit::Stub, std::string(InstallerStubName) + " has no sections before its resources");
-    const std::string preset = SharedResources(installer.Image.Resources()) +
-                               std::string(std::string_view(stubBytes).substr(shared->Offset, shared->Size));
+    const std::string preset = SharedResources(installer.Image.Resources()) + InstallerProgram(installer.Image.Resources());
     SolidOptions uninstallerSolid;
     uninstallerSolid.Threads = options.Threads;
     uninstallerSolid.Preset = preset;

@@ -189,14 +189,6 @@ TEST(PeImage, NewResourcesGoInAndTheRelocationsMoveBehindThem) {
     EXPECT_EQ(U32(out, Optional + 8), 0x1234u - oldRsrcRawSize + rsrcRawSize) << "initialised data grows with the section";
     EXPECT_EQ(out.size(), relocRaw + FileAlign);
     EXPECT_EQ(out.substr(0x200, 0x300), std::string(0x300, '\x90')) << "code untouched";
-    // The installer finds in its own file the bytes VelsPack coded its uninstaller against.
-    const auto bytes = [](const std::string& b) { return reinterpret_cast<const uint8_t*>(b.data()); };
-    const auto before = ProgramImage::SectionsBeforeResources(bytes(stub), stub.size());
-    const auto after = ProgramImage::SectionsBeforeResources(bytes(out), out.size());
-    ASSERT_TRUE(before && after);
-    EXPECT_EQ(before->Offset, 0x200u);
-    EXPECT_EQ(before->Size, U32(stub, Sections + 20) + U32(stub, Sections + 16) - 0x200) << "the code section";
-    EXPECT_EQ(out.substr(after->Offset, after->Size), stub.substr(before->Offset, before->Size));
     std::string zeroed = out;
     Put32(zeroed, Optional + 64, 0);
     EXPECT_EQ(U32(out, Optional + 64), Pack::PeChecksum(zeroed));
@@ -206,26 +198,6 @@ TEST(PeImage, NewResourcesGoInAndTheRelocationsMoveBehindThem) {
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(program->Bytes, std::string(20000, 'p'));
     EXPECT_EQ(again.Resources().Find(RT::RcData, ResourceId::Named("COVER"))->Bytes, std::string(3000, 'c'));
-}
-
-TEST(ProgramImage, SectionsBeforeResourcesAreFoundOnlyInAProgramLaidOutThatWay) {
-    const auto find = [](const std::string& b) {
-        return ProgramImage::SectionsBeforeResources(reinterpret_cast<const uint8_t*>(b.data()), b.size());
-    };
-    EXPECT_TRUE(find(Stub()));
-    const struct {
-        const char* label;
-        std::string bytes;
-    } cases[] = {
-        {"empty", ""},
-        {"not MZ", "ZM" + Stub().substr(2)},
-        {"PE32 header", changed(Stub(), Optional, 0x10B)},
-        {"no resource directory", changed(Stub(), Optional + 112 + 2 * 8, 0)},
-        {"resources first", Image({{".rsrc", 0x1000, ResourceSection(StubResources(), 0x1000)}, {".text", 0x3000, "code"}}, 0, -1)},
-        {"cut short", Stub().substr(0, 0x300)},
-        {"section header cut off", Stub().substr(0, Sections + 30)},
-    };
-    for (const auto& c : cases) EXPECT_FALSE(find(c.bytes)) << c.label;
 }
 
 TEST(PeImage, ProgramsItCannotChangeSafelyAreRefused) {

@@ -2,8 +2,11 @@
 // through the installer's reader (core/, built natively from the same sources): round trips, and tables
 // of damaged streams and catalogues, each refused with a message naming what is wrong.
 #include "Core.Lzma.h"
+#include "Core.PackedCode.h"
+#include "Core.Strings.h"
 #include "Core.SolidArchive.h"
 #include "LzmaEncoder.h"
+#include "PackedCodeWriter.h"
 #include "SolidWriter.h"
 #include "TempFolder.h"
 #include <gtest/gtest.h>
@@ -490,6 +493,58 @@ TEST(SolidArchive, DamagedOrHostileArchivesAreRefusedNamingWhatIsWrong) {
             EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << c.Name << ": " << e.what();
         }
     }
+}
+
+// The stub's packed program (core/Core.PackedCode.h): VelsPack's packing through the launcher's unpacking,
+// and every damage a clear refusal, never a wrong program.
+TEST(PackedCode, ProgramsComeBackWholeAndDamageIsRefused) {
+    const std::string program = ProgramLike(300001, 7);
+    const std::string packed = Pack::PackCode(program);
+    const auto unpack = [](const std::string& bytes) {
+        const std::vector<uint8_t> out = Core::UnpackCode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+        return std::string(out.begin(), out.end());
+    };
+    EXPECT_EQ(unpack(packed), program);
+    EXPECT_LT(packed.size() * 10, Encode(program).size() * 9) << "the calls are branch converted";
+    const std::string text = Mixed(5000, 8);
+    EXPECT_EQ(unpack(Pack::PackCode(text)), text) << "any file, not only a program";
+
+    auto with = [&](size_t at, uint32_t value) {
+        std::string b = packed;
+        Put32(b, at, value);
+        return b;
+    };
+    std::string changedByte = packed;
+    changedByte[packed.size() / 2] ^= 0x55;
+    std::string badProperties = packed;
+    badProperties[12] = static_cast<char>(225);
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        const char* Message;  // the start of the error
+    } cases[] = {
+        {"empty", "", "the packed program has no valid header"},
+        {"not packed", "MZ" + packed.substr(2), "the packed program has no valid header"},
+        {"header only", packed.substr(0, Core::PackedCode::HeaderSize), "the packed program is damaged"},
+        {"cut short", packed.substr(0, packed.size() / 2), "the packed program "},
+        {"a changed byte", changedByte, "the packed program "},
+        {"wrong CRC", with(8, Get32(packed, 8) ^ 1), "the packed program fails its CRC check"},
+        {"size zero", with(4, 0), "the packed program declares a size out of range"},
+        {"size too large", with(4, Core::PackedCode::MaxUnpackedSize + 1), "the packed program declares a size out of range"},
+        {"size one byte more", with(4, static_cast<uint32_t>(program.size() + 1)), "the packed program "},
+        {"properties", badProperties, "the packed program has invalid LZMA properties"},
+        {"dictionary too small", with(13, 1024), "the packed program's dictionary size is out of range"},
+        {"dictionary too large", with(13, 1u << 30), "the packed program's dictionary size is out of range"},
+    };
+    for (const auto& c : cases) {
+        try {
+            unpack(c.Bytes);
+            ADD_FAILURE() << c.Name << ": accepted";
+        } catch (const Core::EPackedCodeError& e) {
+            EXPECT_EQ(e.Message().rfind(Core::FromUtf8(c.Message), 0), 0u) << c.Name << ": " << Core::ToUtf8(e.Message());
+        }
+    }
+    EXPECT_THROW(Pack::PackCode(""), Pack::PackError);
 }
 
 }  // namespace
