@@ -40,6 +40,7 @@ std::optional<std::string_view> FindResourceBytes(const wchar_t* type, const wch
 
 std::optional<uint64_t> ResourceFileOffset(std::string_view bytes) {
     const auto* base = reinterpret_cast<const uint8_t*>(::GetModuleHandleW(nullptr));
+    if (!base) return std::nullopt;
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
     if (at < base || static_cast<uint64_t>(at - base) >= nt->OptionalHeader.SizeOfImage) return std::nullopt;

@@ -2,9 +2,11 @@
 """Writes the fuzzers' seed corpus (tests/fuzz/corpus/<fuzzer>/): small valid and nearly valid inputs.
 Run again after changing it; the files are checked in so that run.sh needs nothing else."""
 import io
+import lzma
 import sys
 import struct
 import zipfile
+import zlib
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -42,6 +44,16 @@ def program(calls):
     data = windows_program([(0x200, len(code), True)], 0x200 + len(code))
     data[0x200:] = code
     return bytes(data)
+
+
+def packed_code(data):
+    """The stub's packed form of a file that is not a program (no branch conversion): the header, then raw
+    LZMA from Python's lzma module."""
+    dictionary = 1 << 12
+    stream = lzma.compress(data, format=lzma.FORMAT_RAW,
+                           filters=[{"id": lzma.FILTER_LZMA1, "dict_size": dictionary, "lc": 3, "lp": 0, "pb": 2}])
+    header = b"VPC1" + struct.pack("<II", len(data), zlib.crc32(data)) + bytes([(2 * 5 + 0) * 9 + 3])
+    return header + struct.pack("<I", dictionary) + stream
 
 
 def main():
@@ -84,6 +96,11 @@ def main():
             "text": bytes([0x40 | 1, 56, 0x80 | 16]) + b"the quick brown fox jumps over the lazy dog; " * 20,
             "program": bytes([0x40, 120, 48]) + program([0x1000, -0x40, 0x1000, 12] * 6),
             "zeros": bytes([0x07, 200, 63]) + bytes(3000),
+        },
+        "packed_code": {
+            # A first byte of 0: a packed program (header, raw LZMA with its end marker); else data to pack.
+            "packed": bytes([0]) + packed_code(b"the quick brown fox jumps over the lazy dog; " * 20),
+            "program": bytes([5]) + program([0x1000, -0x40, 0x1000, 12] * 6),
         },
         "solid": {  # a small dictionary: the fuzzer's seeds stay small
             "two-blocks": solid_archive([("FennikGrab.exe", b"MZ" + bytes(range(256)) * 8), ("docs/", b""),

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
-targets="${*:-command_line version zip solid branch lzma language_page placeholders package definition}"
+targets="${*:-command_line version zip solid branch lzma packed_code language_page placeholders package definition}"
 build="${VELS_FUZZ_BUILD:-$root/build-fuzz}"
 
 missing=""

@@ -265,6 +265,20 @@ inline DWORD GetModuleFileNameW(HMODULE, LPWSTR, DWORD) { return static_cast<DWO
 #define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x2
 #define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x4
 inline BOOL GetModuleHandleExW(DWORD, LPCWSTR, HMODULE*) { return NativeShim::Unavailable(); }
+inline HMODULE GetModuleHandleW(LPCWSTR) {
+    NativeShim::Unavailable();
+    return nullptr;
+}
+// The headers of a loaded program, as far as the resource lookup reads them (no program is loaded here).
+struct IMAGE_DOS_HEADER { LONG e_lfanew; };
+struct IMAGE_FILE_HEADER { WORD NumberOfSections; };
+struct IMAGE_OPTIONAL_HEADER { DWORD SizeOfImage; };
+struct IMAGE_NT_HEADERS { IMAGE_FILE_HEADER FileHeader; IMAGE_OPTIONAL_HEADER OptionalHeader; };
+struct IMAGE_SECTION_HEADER {
+    union { DWORD VirtualSize; } Misc;
+    DWORD VirtualAddress, SizeOfRawData, PointerToRawData;
+};
+inline const IMAGE_SECTION_HEADER* IMAGE_FIRST_SECTION(const IMAGE_NT_HEADERS*) { return nullptr; }
 inline DWORD GetTempPathW(DWORD, LPWSTR) { return static_cast<DWORD>(NativeShim::Unavailable()); }
 inline LPWSTR GetCommandLineW() {
     static wchar_t empty[1] = {};
