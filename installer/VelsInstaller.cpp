@@ -8,13 +8,11 @@
 #include "InstallerStartup.h"
 #include "Vel.Instances.h"
 #include "Vel.SysUtils.h"
-#include "Vel.Console.h"
 #include "Vel.Windows.h"
 #include <windows.h>
 
-extern "C" __declspec(dllexport) int VelsRunProgram(unsigned flags) {
+extern "C" __declspec(dllexport) int VelsRunProgram() {
     using namespace Installer;
-    if (flags & LaunchedProgram::StarterConsole) Vel::sysconsole::TakeOverStarterConsole();
     // Decided once: nothing after this looks at "-silent" or "-start" again.
     RunMode = ReadRunMode(Vel::ProcessCommandLine());
     ApplyTestElevationOverride();

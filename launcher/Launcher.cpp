@@ -9,10 +9,10 @@
 #include "ProgramFile.h"
 #include "ProgramImage.h"
 #include "StartFailure.h"
-#include "Vel.Console.h"
 #include "Vel.PrivateFolders.h"
 #include "Vel.Windows.h"
 #include <windows.h>
+#include <cwctype>
 #include <optional>
 #include <string>
 
@@ -20,10 +20,9 @@ namespace Launcher {
 
 namespace {
 
-// Set by the first process for the second only (each removes them at once): the folder to unpack the
-// program into, and whether the standard handles were passed on from a console.
-constexpr wchar_t FolderVariable[] = L"VELS_LAUNCH_FOLDER";
-constexpr wchar_t ConsoleVariable[] = L"VELS_LAUNCH_CONSOLE";
+// Set for the cleaning process only (and taken out of the environment at once):
+// "<process ID> <its creation time> <folder>".
+constexpr wchar_t CleanerVariable[] = L"VELS_LAUNCH_CLEANUP";
 constexpr wchar_t ProgramName[] = L"VelsInstallerProgram.dll";
 
 std::optional<std::wstring> TakeVariable(const wchar_t* name) {
@@ -35,9 +34,79 @@ std::optional<std::wstring> TakeVariable(const wchar_t* name) {
     return value;
 }
 
-// The second process: unpacks, loads and runs the program, and ends with its exit code.
-[[noreturn]] void RunProgram(const std::wstring& folder, unsigned flags) {
-    if (flags & LaunchedProgram::StarterConsole) Vel::sysconsole::TakeOverStarterConsole();
+ULONGLONG CreationTime(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// A folder the launcher makes: 32 hexadecimal digits, right in the temporary folder.
+bool IsLaunchFolder(const std::wstring& folder) {
+    const std::wstring temp = Core::TempFolder();
+    if (folder.size() != temp.size() + 32 || !Core::SameText(folder.substr(0, temp.size()), temp)) return false;
+    for (size_t i = temp.size(); i < folder.size(); ++i)
+        if (!std::iswxdigit(folder[i])) return false;
+    return true;
+}
+
+// Deletes the program's file, once the process that ran it has let go of it, and the folder when nothing
+// else is in it.
+void RemoveFolder(const std::wstring& folder) {
+    const std::wstring program = folder + L"\\" + ProgramName;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (::DeleteFileW(program.c_str())) break;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) break;
+        ::Sleep(20);  // an ended process's image may be unmapped a moment after the process is signalled
+    }
+    ::RemoveDirectoryW(folder.c_str());
+}
+
+// The cleaning process: waits for the launcher that started it, then removes its folder.
+int Clean(const std::wstring& order) {
+    const size_t first = order.find(L' '), second = first == std::wstring::npos ? first : order.find(L' ', first + 1);
+    if (second == std::wstring::npos) return ExitBrokenStart;
+    const DWORD id = static_cast<DWORD>(std::wcstoul(order.c_str(), nullptr, 10));
+    const ULONGLONG created = std::wcstoull(order.c_str() + first + 1, nullptr, 10);
+    const std::wstring folder = order.substr(second + 1);
+    if (!IsLaunchFolder(folder)) return ExitBrokenStart;
+    // Gone already, or its ID taken by a later process: there is nothing to wait for.
+    const Core::unique_handle launcher(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    if (launcher && CreationTime(launcher.Get()) == created) ::WaitForSingleObject(launcher.Get(), INFINITE);
+    RemoveFolder(folder);
+    return 0;
+}
+
+// Starts the cleaning process for the folder; false when the system would not start it.
+bool StartCleaner(const std::wstring& folder) {
+    const std::wstring self = Core::ModuleFileName();
+    const std::wstring order = std::to_wstring(::GetCurrentProcessId()) + L" " +
+                               std::to_wstring(CreationTime(::GetCurrentProcess())) + L" " + folder;
+    std::wstring commandLine = L"\"" + self + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    ::SetEnvironmentVariableW(CleanerVariable, order.c_str());
+    // From the temporary folder: the cleaner keeps no other folder in use (a removable drive, a share).
+    const BOOL started = ::CreateProcessW(self.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                          Core::TempFolder().c_str(), &startup, &process);
+    ::SetEnvironmentVariableW(CleanerVariable, nullptr);
+    if (!started) return false;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return true;
+}
+
+// Unpacks, loads and runs the program; its exit code.
+int RunProgram() {
+    std::wstring folder;
+    try {
+        folder = Vel::CreatePrivateFolder(Core::TempFolder(), Vel::IsAdministrator());
+    } catch (const Core::Exception& e) {
+        FailStart(L"The installer cannot start: no folder for its program (" + e.Message() + L")", ExitBrokenStart);
+    }
+    // Without it the folder stays after the run, which is better than no installation.
+    StartCleaner(folder);
     LaunchedProgram::RunFunction run = nullptr;
     try {
         const std::wstring codeName = Core::FromUtf8(ProgramImage::PackedCodeName);
@@ -56,85 +125,14 @@ std::optional<std::wstring> TakeVariable(const wchar_t* name) {
     } catch (const Core::Exception& e) {
         FailStart(L"The installer cannot start: " + e.Message(), ExitBrokenStart);
     }
-    ::ExitProcess(static_cast<UINT>(run(flags)));
-}
-
-// Deletes what the first process made: the program's file, once the second process has let go of it,
-// and the folder when nothing else is in it.
-void RemoveFolder(const std::wstring& folder) {
-    const std::wstring program = folder + L"\\" + ProgramName;
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (::DeleteFileW(program.c_str())) break;
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) break;
-        ::Sleep(20);  // the ended process's image may be unmapped a moment after it is signalled
-    }
-    ::RemoveDirectoryW(folder.c_str());
-}
-
-// A job that ends the second process when the first one ends (killed by a deployment tool on a time
-// limit, say); processes the program starts (the installed application) leave it at once. Nothing when
-// the system gives none: the second process then merely outlives a killed first one.
-Core::unique_handle MakeJob() {
-    Core::unique_handle job(::CreateJobObjectW(nullptr, nullptr));
-    if (!job) return job;
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
-    if (!::SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits))) job.Reset();
-    return job;
-}
-
-// The first process: the folder, the second process, its exit code.
-int StartProgramProcess() {
-    std::wstring folder;
-    try {
-        folder = Vel::CreatePrivateFolder(Core::TempFolder(), Vel::IsAdministrator());
-    } catch (const Core::Exception& e) {
-        FailStart(L"The installer cannot start: no folder for its program (" + e.Message() + L")", ExitBrokenStart);
-    }
-    STARTUPINFOW own{};
-    own.cb = sizeof(own);
-    ::GetStartupInfoW(&own);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    if (own.dwFlags & STARTF_USESHOWWINDOW) {
-        startup.dwFlags |= STARTF_USESHOWWINDOW;
-        startup.wShowWindow = own.wShowWindow;
-    }
-    const bool console = Vel::sysconsole::PassStandardHandles(startup);
-    ::SetEnvironmentVariableW(FolderVariable, folder.c_str());
-    ::SetEnvironmentVariableW(ConsoleVariable, console ? L"1" : L"0");
-
-    const std::wstring self = Core::ModuleFileName();
-    std::wstring commandLine = ::GetCommandLineW();
-    const Core::unique_handle job = MakeJob();
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(self.c_str(), commandLine.data(), nullptr, nullptr, console, CREATE_SUSPENDED, nullptr,
-                          nullptr, &startup, &process)) {
-        const DWORD error = ::GetLastError();
-        RemoveFolder(folder);
-        FailStart(L"The installer cannot start " + self + L": " + Core::SysErrorMessage(error), ExitBrokenStart);
-    }
-    const Core::unique_handle owned(process.hProcess), thread(process.hThread);
-    if (job) ::AssignProcessToJobObject(job.Get(), owned.Get());
-    ::ResumeThread(thread.Get());
-    // The user started this process; the program's window belongs to the other one.
-    ::AllowSetForegroundWindow(process.dwProcessId);
-    ::WaitForSingleObject(owned.Get(), INFINITE);
-    DWORD code = ExitBrokenStart;
-    if (!::GetExitCodeProcess(owned.Get(), &code)) code = ExitBrokenStart;
-    RemoveFolder(folder);
-    return static_cast<int>(code);
+    return run();
 }
 
 }  // namespace
 
 int Run() {
-    if (const std::optional<std::wstring> folder = TakeVariable(FolderVariable)) {
-        const std::optional<std::wstring> console = TakeVariable(ConsoleVariable);
-        RunProgram(*folder, console && *console == L"1" ? LaunchedProgram::StarterConsole : 0u);
-    }
-    return StartProgramProcess();
+    if (const std::optional<std::wstring> order = TakeVariable(CleanerVariable)) return Clean(*order);
+    return RunProgram();
 }
 
 }  // namespace Launcher

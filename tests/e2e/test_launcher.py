@@ -1,6 +1,6 @@
 """The installer stub's launcher: the installer's program runs from a new private folder of the temporary
-folder that goes when the run ends, whatever its end; its exit code and console notes reach the caller; a
-damaged packed program is a message and exit code 2."""
+folder, which goes when the run ends, however it ends; a damaged packed program is a message and exit
+code 2."""
 import os
 import shutil
 import signal
@@ -44,7 +44,7 @@ class Launcher(WineTestCase):
                 self.prefix.wait_idle()
                 self.assertEqual(self.temp_entries(), before)
 
-    def test_the_program_runs_from_a_new_private_folder_and_ends_with_the_first_process(self):
+    def test_the_program_runs_from_a_new_private_folder_that_goes_also_when_the_installer_is_killed(self):
         before = self.temp_entries()
         started = self.prefix.start(INSTALLER)
         try:
@@ -57,18 +57,14 @@ class Launcher(WineTestCase):
             self.assertEqual(len(new), 1, new)
             self.assertRegex(new[0], r"^[0-9a-f]{32}$", "a name nobody can guess")
             self.assertEqual(sorted(p.name for p in (self.temp / new[0]).iterdir()), [PROGRAM])
-            self.assertEqual(self.prefix.programs().count("velsinstaller.exe"), 2, self.prefix.programs())
-            # The first process, killed as a deployment tool does on its time limit, takes the second with
-            # it: no installer goes on with nobody waiting for it.
+            # Ended at once, as a deployment tool does on its time limit: no code of the installer runs
+            # any more, and the folder goes all the same.
             os.kill(started.pid, signal.SIGKILL)
             started.wait(timeout=30)
             self.prefix.wait_idle(timeout=30)
         finally:
             self.prefix.kill_at_once(INSTALLER.name)
-        # Only the first process deletes the folder; killed, it leaves it. The next run is not disturbed.
-        shutil.rmtree(self.temp / new[0])
-        result = self.prefix.from_console(INSTALLER, "-silent", "-user")
-        self.assertEqual(result.code, 0, result)
+        self.assertEqual(self.temp_entries(), before)
 
     def test_a_damaged_program_is_refused_with_2(self):
         packed = PACKED_PROGRAM.read_bytes()
