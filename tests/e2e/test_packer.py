@@ -275,6 +275,30 @@ class Stubs(PackerTestCase):
                 self.assertEqual(result.code, 2, result)
 
 
+    def test_velspack_refuses_an_installer_stub_whose_program_is_damaged(self):
+        stub = (PACKER_KIT / "VelsInstallerStub.exe").read_bytes()
+        code = peinfo.resources(stub)[(peinfo.RT_RCDATA, "CODE")]
+        at = stub.index(code)
+        flipped = bytearray(stub)
+        flipped[at + len(code) // 2] ^= 0x55
+        cases = [
+            ("a changed byte", bytes(flipped), "VelsInstallerStub.exe: the packed program "),
+            ("not packed", stub[:at] + b"MZ" + stub[at + 2:], "VelsInstallerStub.exe: the packed program has no valid header"),
+        ]
+        for label, data, message in cases:
+            with self.subTest(label):
+                kit = self.work / "kit"
+                shutil.rmtree(kit, ignore_errors=True)
+                kit.mkdir()
+                shutil.copy(PACKER_KIT / "VelsUninstallerStub.exe", kit)
+                (kit / "VelsInstallerStub.exe").write_bytes(data)
+                output = self.work / "Kestrel-Setup.exe"
+                result, text = Package(self.work / "package").pack(output, "--stubs", str(kit))
+                self.assertEqual(result, 6, text)
+                self.assertIn(message, text)
+                self.assertFalse(output.exists())
+
+
 class BadInput(PackerTestCase):
     def test_each_bad_input_names_its_file_or_key_and_leaves_no_installer(self):
         def payload_file(name, data=b"x"):
