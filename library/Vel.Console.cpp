@@ -104,18 +104,6 @@ bool sysconsole::TakeOverStarterConsole() {
     return true;
 }
 
-bool sysconsole::PassStandardHandles(STARTUPINFOW& startup) {
-    if (!ConsoleCalled()) return false;
-    Connect(false);
-    startup.dwFlags |= STARTF_USESTDHANDLES;
-    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
-        if (h && h != INVALID_HANDLE_VALUE) ::SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    return true;
-}
-
 bool sysconsole::ConsoleCalled() {
     if (StarterConsole) return true;
     std::wstring name = Core::LowerCase(GetParentProcessName());

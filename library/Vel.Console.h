@@ -8,8 +8,6 @@
 // UTF-16 through WriteConsoleW; a file or pipe gets UTF-8. Every line ends with CR LF.
 #include <string>
 
-struct _STARTUPINFOW;
-
 namespace Vel {
 
 class sysconsole {
@@ -23,10 +21,6 @@ public:
     // child its standard handles; the child calls this to count as started from that console. True
     // when this process holds a usable standard output handle, and then ConsoleCalled answers true.
     static bool TakeOverStarterConsole();
-    // The starter's side of that: when ConsoleCalled, connects to the console and puts this process's
-    // standard handles, made inheritable, into the child's start-up information; true then, and the
-    // child must be created inheriting handles. False (nothing changed) otherwise.
-    static bool PassStandardHandles(_STARTUPINFOW& startup);
     // Full path of the parent process's executable; empty when it is gone or cannot be opened.
     static std::wstring GetParentProcessName();
     // Attaches to the parent's console when ConsoleCalled or force; true only when this call

@@ -158,7 +158,17 @@ int RunCopy(const std::wstring& copy, const std::wstring& arguments, const std::
     std::wstring commandLine = L"\"" + copy + L"\" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    const bool inherit = Vel::sysconsole::PassStandardHandles(startup);
+    bool inherit = false;
+    if (Vel::sysconsole::ConsoleCalled()) {
+        Vel::sysconsole::Connect(false);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+        for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
+            if (h && h != INVALID_HANDLE_VALUE) ::SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        inherit = true;
+    }
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, inherit, 0, nullptr, folder.c_str(),
                           &startup, &process)) {
