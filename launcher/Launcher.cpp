@@ -62,19 +62,20 @@ void RemoveFolder(const std::wstring& folder) {
     ::RemoveDirectoryW(folder.c_str());
 }
 
-// The cleaning process: waits for the launcher that started it, then removes its folder.
-int Clean(const std::wstring& order) {
+// The cleaning process: waits for the launcher that started it, then removes its folder. False, having
+// done nothing, when the order is not one a launcher gives.
+bool Clean(const std::wstring& order) {
     const size_t first = order.find(L' '), second = first == std::wstring::npos ? first : order.find(L' ', first + 1);
-    if (second == std::wstring::npos) return ExitBrokenStart;
+    if (second == std::wstring::npos) return false;
     const DWORD id = static_cast<DWORD>(std::wcstoul(order.c_str(), nullptr, 10));
     const ULONGLONG created = std::wcstoull(order.c_str() + first + 1, nullptr, 10);
     const std::wstring folder = order.substr(second + 1);
-    if (!IsLaunchFolder(folder)) return ExitBrokenStart;
+    if (id == 0 || !IsLaunchFolder(folder)) return false;
     // Gone already, or its ID taken by a later process: there is nothing to wait for.
     const Core::unique_handle launcher(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
     if (launcher && CreationTime(launcher.Get()) == created) ::WaitForSingleObject(launcher.Get(), INFINITE);
     RemoveFolder(folder);
-    return 0;
+    return true;
 }
 
 // Starts the cleaning process for the folder; false when the system would not start it.
@@ -131,7 +132,8 @@ int RunProgram() {
 }  // namespace
 
 int Run() {
-    if (const std::optional<std::wstring> order = TakeVariable(CleanerVariable)) return Clean(*order);
+    // A variable of that name that no launcher set (left in an environment by hand) is ignored.
+    if (const std::optional<std::wstring> order = TakeVariable(CleanerVariable); order && Clean(*order)) return 0;
     return RunProgram();
 }
 

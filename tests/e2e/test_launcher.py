@@ -29,15 +29,18 @@ class Launcher(WineTestCase):
 
     def test_runs_end_with_the_programs_exit_code_and_notes_and_leave_the_temporary_folder_as_it_was(self):
         cases = [
-            ("silent installation", ["-silent", "-user"], 0, "(!) Installation successfull"),
-            ("refused folder", ["-silent", "-user", "-installpath", "C:\\"], 11, None),
-            ("help", ["-help"], 0, "-help -- Shows this information"),
+            ("silent installation", ["-silent", "-user"], 0, "(!) Installation successfull", None),
+            ("refused folder", ["-silent", "-user", "-installpath", "C:\\"], 11, None, None),
+            ("help", ["-help"], 0, "-help -- Shows this information", None),
+            # The variable that makes the stub the cleaning process, set by hand: an installer all the same.
+            ("stray cleaner variable", ["-silent", "-user"], 0, "(!) Installation successfull",
+             {"VELS_LAUNCH_CLEANUP": "1 2 C:\\nothing"}),
         ]
-        for name, args, code, note in cases:
+        for name, args, code, note, env in cases:
             with self.subTest(case=name):
                 self.setUp()
                 before = self.temp_entries()
-                result = self.prefix.from_console(INSTALLER, *args)
+                result = self.prefix.from_console(INSTALLER, *args, env=env)
                 self.assertEqual(result.code, code, result)
                 if note:
                     self.assertIn(note, result.lines, "the program's notes reach the starter's console")
