@@ -111,6 +111,17 @@ std::wstring CodeFileName() {
     return ModuleFileName(self);
 }
 
+std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {
+    if (name.empty()) return std::nullopt;
+    std::wstring value(64, L'\0');
+    while (true) {
+        const DWORD n = ::GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (n == 0) return std::nullopt;
+        if (n < value.size()) { value.resize(n); return value; }
+        value.resize(n);  // n includes the terminating zero here
+    }
+}
+
 std::wstring TempFolder() {
     wchar_t buffer[MAX_PATH + 2] = {};
     const DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);

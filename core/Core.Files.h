@@ -1,6 +1,7 @@
 #pragma once
 // Path and file helpers of the runtime layer (Windows paths, UTF-16).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,8 @@ std::wstring ModuleFileName();
 std::wstring CodeFileName();
 // The Windows temporary folder, with a trailing delimiter.
 std::wstring TempFolder();
+// The process's environment variable of that name; nothing when it is not set, is empty or the name is.
+std::optional<std::wstring> EnvironmentVariable(const std::wstring& name);
 
 // Reads or writes a whole file (throws EInOutError on failure).
 std::string ReadFileBytes(const std::wstring& path);

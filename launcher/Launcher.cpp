@@ -26,11 +26,8 @@ constexpr wchar_t CleanerVariable[] = L"VELS_LAUNCH_CLEANUP";
 constexpr wchar_t ProgramName[] = L"VelsInstallerProgram.dll";
 
 std::optional<std::wstring> TakeVariable(const wchar_t* name) {
-    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
-    if (size == 0) return std::nullopt;
-    std::wstring value(size, L'\0');
-    value.resize(::GetEnvironmentVariableW(name, value.data(), size));
-    ::SetEnvironmentVariableW(name, nullptr);
+    std::optional<std::wstring> value = Core::EnvironmentVariable(name);
+    if (value) ::SetEnvironmentVariableW(name, nullptr);
     return value;
 }
 

@@ -14,17 +14,6 @@ namespace Vel {
 
 namespace {
 
-std::wstring EnvironmentVariable(const std::wstring& name) {
-    if (name.empty()) return {};
-    std::wstring value(64, L'\0');
-    while (true) {
-        const DWORD n = ::GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
-        if (n == 0) return {};
-        if (n < value.size()) { value.resize(n); return value; }
-        value.resize(n);  // n includes the terminating zero here
-    }
-}
-
 bool IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
 
 // Calls visit(name, type, text) for each value of the key, if it opens: text is a string value's text up to
@@ -172,7 +161,7 @@ std::wstring ExpandEnvironmentPlaceholders(const std::wstring& Path) {
         if (open == std::wstring::npos) break;
         const size_t close = Path.find(L'%', open + 1);
         if (close == std::wstring::npos) break;
-        const std::wstring value = EnvironmentVariable(Path.substr(open + 1, close - open - 1));
+        const std::wstring value = Core::EnvironmentVariable(Path.substr(open + 1, close - open - 1)).value_or(L"");
         if (!value.empty()) result = Core::ReplaceText(result, Path.substr(open, close - open + 1), value, false);
         start = close;  // the closing sign may open the next pair
     }

@@ -1,5 +1,6 @@
 #include "Vel.SafeDelete.h"
 #include "Core.Errors.h"
+#include "Core.Files.h"
 #include "Core.Handles.h"
 #include "Core.Strings.h"
 #include "Vel.Files.h"
@@ -105,14 +106,6 @@ bool IsRoot(const std::wstring& form) {
     return false;
 }
 
-std::wstring Environment(const wchar_t* name) {
-    const DWORD n = ::GetEnvironmentVariableW(name, nullptr, 0);
-    if (n == 0) return {};
-    std::wstring value(n, L'\0');
-    value.resize(::GetEnvironmentVariableW(name, value.data(), n));
-    return value;
-}
-
 // The known folders' paths, asked on a thread of their own from construction on: they take longest to
 // ask for (the shell's DLL, then a registry walk for each, about 0.4 ms under Wine), and the other
 // protected folders are looked at meanwhile. Paths() waits for them; a failure there is raised, since a
@@ -173,7 +166,7 @@ std::vector<std::wstring> OtherProtectedFolders() {
                                 L"CommonProgramFiles", L"CommonProgramFiles(x86)", L"CommonProgramW6432",
                                 L"USERPROFILE", L"APPDATA", L"LOCALAPPDATA", L"ProgramData", L"ALLUSERSPROFILE",
                                 L"PUBLIC", L"TEMP", L"TMP"})
-        folders.push_back(Environment(name));
+        folders.push_back(Core::EnvironmentVariable(name).value_or(L""));
     for (std::wstring& folder : ShellFolderPaths()) folders.push_back(std::move(folder));
     return folders;
 }

@@ -262,6 +262,7 @@ inline DWORD GetFileAttributesW(LPCWSTR) {
 }
 inline DWORD GetFullPathNameW(LPCWSTR, DWORD, LPWSTR, LPWSTR*) { return static_cast<DWORD>(NativeShim::Unavailable()); }
 inline DWORD GetModuleFileNameW(HMODULE, LPWSTR, DWORD) { return static_cast<DWORD>(NativeShim::Unavailable()); }
+inline DWORD GetEnvironmentVariableW(LPCWSTR, LPWSTR, DWORD) { return static_cast<DWORD>(NativeShim::Unavailable()); }
 #define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x2
 #define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x4
 inline BOOL GetModuleHandleExW(DWORD, LPCWSTR, HMODULE*) { return NativeShim::Unavailable(); }
