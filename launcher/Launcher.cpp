@@ -31,12 +31,6 @@ std::optional<std::wstring> TakeVariable(const wchar_t* name) {
     return value;
 }
 
-ULONGLONG CreationTime(HANDLE process) {
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-}
-
 // A folder the launcher makes: 32 hexadecimal digits, right in the temporary folder.
 bool IsLaunchFolder(const std::wstring& folder) {
     const std::wstring temp = Core::TempFolder();
@@ -70,7 +64,7 @@ bool Clean(const std::wstring& order) {
     if (id == 0 || !IsLaunchFolder(folder)) return false;
     // Gone already, or its ID taken by a later process: there is nothing to wait for.
     const Core::unique_handle launcher(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
-    if (launcher && CreationTime(launcher.Get()) == created) ::WaitForSingleObject(launcher.Get(), INFINITE);
+    if (launcher && Vel::ProcessCreationTime(launcher.Get()) == created) ::WaitForSingleObject(launcher.Get(), INFINITE);
     RemoveFolder(folder);
     return true;
 }
@@ -79,7 +73,7 @@ bool Clean(const std::wstring& order) {
 bool StartCleaner(const std::wstring& folder) {
     const std::wstring self = Core::ModuleFileName();
     const std::wstring order = std::to_wstring(::GetCurrentProcessId()) + L" " +
-                               std::to_wstring(CreationTime(::GetCurrentProcess())) + L" " + folder;
+                               std::to_wstring(Vel::ProcessCreationTime(::GetCurrentProcess()).value_or(0)) + L" " + folder;
     std::wstring commandLine = L"\"" + self + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);

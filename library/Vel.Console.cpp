@@ -2,6 +2,7 @@
 #include "Core.Errors.h"
 #include "Core.Handles.h"
 #include "Core.Strings.h"
+#include "Vel.Windows.h"
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -13,14 +14,6 @@ namespace {
 bool Connected = false;
 // Set by TakeOverStarterConsole.
 bool StarterConsole = false;
-
-// Start time of a process, for telling a living parent from a later process that got its PID.
-bool CreationTime(HANDLE process, ULONGLONG& time) {
-    FILETIME created, exited, kernel, user;
-    if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return false;
-    time = (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-    return true;
-}
 
 std::wstring ModulePath(HANDLE process) {
     std::wstring buffer(4096, L'\0');
@@ -91,10 +84,9 @@ std::wstring sysconsole::GetParentProcessName() {
     Core::unique_handle parent(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ParentProcessID));
     if (!parent) return {};
     // The parent's PID may belong to a newer process once the parent has ended.
-    ULONGLONG parentStart = 0, ownStart = 0;
-    if (CreationTime(parent.Get(), parentStart) && CreationTime(::GetCurrentProcess(), ownStart) &&
-        parentStart > ownStart)
-        return {};
+    const std::optional<ULONGLONG> parentStart = ProcessCreationTime(parent.Get());
+    const std::optional<ULONGLONG> ownStart = ProcessCreationTime(::GetCurrentProcess());
+    if (parentStart && ownStart && *parentStart > *ownStart) return {};
     return ModulePath(parent.Get());
 }
 

@@ -131,6 +131,12 @@ std::vector<TProcess> GetProcessSnapshot() {
     return result;
 }
 
+std::optional<ULONGLONG> ProcessCreationTime(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
+    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
 std::wstring ProcessFileName(int32_t PID) {
     Core::unique_handle handle(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, static_cast<DWORD>(PID)));
     return handle ? MainModulePath(handle.Get()) : std::wstring();

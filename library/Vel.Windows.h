@@ -57,6 +57,9 @@ std::wstring GetCurrentUserName();
 std::vector<TProcess> GetProcessSnapshot();
 // The full path of the process's main module; empty when it cannot be opened.
 std::wstring ProcessFileName(int32_t PID);
+// When the process (a handle with query rights) was created, in FILETIME units: a process ID can be taken
+// by a later process once its own has ended. Nothing when the system does not say.
+std::optional<ULONGLONG> ProcessCreationTime(HANDLE process);
 // Every running process, in snapshot order, with its FileName (empty for those that cannot be opened).
 std::vector<TProcess> GetProcessList();
 
