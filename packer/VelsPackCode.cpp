@@ -1,10 +1,9 @@
 // Packs a program file into the form the installer stub carries (core/Core.PackedCodeFormat.h), for the
 // build: VelsPackCode <program> <output>. Exit code 0 when written; otherwise VelsPack's codes, with the
-// message on standard error.
+// message on standard error; a failed run leaves the output file as it was, as VelsPack does.
 #include "Files.h"
 #include "PackedCodeWriter.h"
 #include <cstdio>
-#include <fstream>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -12,11 +11,9 @@ int main(int argc, char** argv) {
         return static_cast<int>(Pack::Exit::Usage);
     }
     try {
-        const std::string packed = Pack::PackCode(Pack::ReadWholeFile(argv[1], Pack::Exit::InputFile));
-        std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-        out.write(packed.data(), static_cast<std::streamsize>(packed.size()));
-        out.close();
-        if (!out) throw Pack::PackError(Pack::Exit::Output, std::string("cannot write ") + argv[2]);
+        Pack::OutputFile out(argv[2]);
+        out.Write(Pack::PackCode(Pack::ReadWholeFile(argv[1], Pack::Exit::InputFile)));
+        out.Commit();
     } catch (const Pack::PackError& e) {
         std::fprintf(stderr, "VelsPackCode: %s\n", e.what());
         return static_cast<int>(e.Code);
