@@ -13,7 +13,7 @@ std::wstring SysErrorMessage(DWORD code) {
     std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
     if (buffer) ::LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-    if (text.empty()) text = L"System error " + std::to_wstring(code);
+    if (text.empty()) text = L"System error " + DecimalText(code);
     return text;
 }
 

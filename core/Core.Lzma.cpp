@@ -1,4 +1,5 @@
 #include "Core.Lzma.h"
+#include "Core.Strings.h"
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -166,8 +167,8 @@ LzmaDecoder::LzmaDecoder(const LzmaProperties& properties, const uint8_t* input,
     if (properties.Lc > 8 || properties.Lp > 4 || properties.Pb > 4)
         throw ELzmaError(L"the LZMA properties are out of range");
     if (properties.DictionarySize > MaxDictionarySize)
-        throw ELzmaError(L"the LZMA dictionary size " + std::to_wstring(properties.DictionarySize) +
-                         L" is larger than " + std::to_wstring(MaxDictionarySize));
+        throw ELzmaError(L"the LZMA dictionary size " + DecimalText(properties.DictionarySize) +
+                         L" is larger than " + DecimalText(MaxDictionarySize));
     s.Lc = properties.Lc;
     s.Lp = properties.Lp;
     s.Pb = properties.Pb;
@@ -196,7 +197,7 @@ LzmaDecoder::~LzmaDecoder() = default;
 size_t LzmaDecoder::Consumed() const { return static_cast<size_t>(FState->Rc.In - FState->InStart); }
 
 void LzmaDecoder::Damaged(const wchar_t* what) const {
-    throw ELzmaError(std::wstring(L"the LZMA data ") + what + L" (after " + std::to_wstring(FTotal) + L" bytes)");
+    throw ELzmaError(std::wstring(L"the LZMA data ") + what + L" (after " + DecimalText(FTotal) + L" bytes)");
 }
 
 std::span<const uint8_t> LzmaDecoder::Next() {
@@ -358,7 +359,7 @@ std::string DecodeLzmaAlone(const uint8_t* data, size_t size, uint64_t maxOutput
     for (int i = 0; i < 4; ++i) properties.DictionarySize |= static_cast<uint32_t>(data[1 + i]) << (8 * i);
     for (int i = 0; i < 8; ++i) declared |= static_cast<uint64_t>(data[5 + i]) << (8 * i);
     if (declared != LzmaDecoder::UnknownSize && declared > maxOutput)
-        throw ELzmaError(L"the .lzma stream declares more than " + std::to_wstring(maxOutput) + L" bytes");
+        throw ELzmaError(L"the .lzma stream declares more than " + DecimalText(maxOutput) + L" bytes");
     // An unknown size still gets a window no larger than the bound.
     if (declared == LzmaDecoder::UnknownSize)
         properties.DictionarySize = static_cast<uint32_t>(

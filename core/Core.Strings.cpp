@@ -144,6 +144,16 @@ int64_t StrToInt64(std::wstring_view text) {
     return value;
 }
 
+std::wstring DecimalText(uint64_t value) {
+    wchar_t digits[20];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return std::wstring(std::make_reverse_iterator(digits + count), std::make_reverse_iterator(digits));
+}
+
 std::wstring FormatText(std::wstring_view format, std::initializer_list<std::wstring_view> arguments) {
     std::wstring out;
     out.reserve(format.size());

@@ -42,4 +42,8 @@ int32_t StrToInt(std::wstring_view text);
 int64_t StrToInt64(std::wstring_view text);
 bool TryStrToInt(std::wstring_view text, int32_t& value);
 
+// The number in decimal digits. The same text as std::to_wstring, which formats through the C runtime's
+// wide printf and so links all of it (about 40 KB) into the launcher.
+std::wstring DecimalText(uint64_t value);
+
 }  // namespace Core

@@ -72,8 +72,9 @@ bool Clean(const std::wstring& order) {
 // Starts the cleaning process for the folder; false when the system would not start it.
 bool StartCleaner(const std::wstring& folder) {
     const std::wstring self = Core::ModuleFileName();
-    const std::wstring order = std::to_wstring(::GetCurrentProcessId()) + L" " +
-                               std::to_wstring(Vel::ProcessCreationTime(::GetCurrentProcess()).value_or(0)) + L" " + folder;
+    const std::wstring order = Core::DecimalText(::GetCurrentProcessId()) + L" " +
+                               Core::DecimalText(Vel::ProcessCreationTime(::GetCurrentProcess()).value_or(0)) + L" " +
+                               folder;
     std::wstring commandLine = L"\"" + self + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -88,6 +89,10 @@ bool StartCleaner(const std::wstring& folder) {
     ::CloseHandle(process.hProcess);
     return true;
 }
+
+// The program's file, kept for the life of the process: the file stays as it was checked. (At namespace
+// scope: a static of a function would link the runtime's guard of thread-safe initialisation.)
+std::optional<ProgramFile> RunningProgram;
 
 // Unpacks, loads and runs the program; its exit code.
 int RunProgram() {
@@ -104,15 +109,13 @@ int RunProgram() {
         const std::wstring codeName = Core::FromUtf8(ProgramImage::PackedCodeName);
         const std::optional<std::string_view> packed = Core::FindResourceBytes(RT_RCDATA, codeName.c_str());
         if (!packed) throw Core::Exception(L"it carries no program");
-        // Kept for the life of the process: the file stays as it was checked.
-        static std::optional<ProgramFile> file;
         {
             const std::vector<uint8_t> program =
                 Core::UnpackCode({reinterpret_cast<const uint8_t*>(packed->data()), packed->size()});
-            file.emplace(folder + L"\\" + ProgramName, program);
+            RunningProgram.emplace(folder + L"\\" + ProgramName, program);
         }
         run = reinterpret_cast<LaunchedProgram::RunFunction>(
-            reinterpret_cast<void*>(::GetProcAddress(file->Load(), LaunchedProgram::RunName)));
+            reinterpret_cast<void*>(::GetProcAddress(RunningProgram->Load(), LaunchedProgram::RunName)));
         if (!run) throw Core::Exception(L"its program has no entry");
     } catch (const Core::Exception& e) {
         FailStart(L"The installer cannot start: " + e.Message(), ExitBrokenStart);

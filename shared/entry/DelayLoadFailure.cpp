@@ -2,6 +2,7 @@
 //
 // A delay load that fails (a damaged Windows installation) would otherwise raise an exception that
 // nobody handles; the failure hook below says which file is at fault and ends the program instead.
+#include "Core.Strings.h"
 #include "StartFailure.h"
 #include <windows.h>
 #include <delayimp.h>
@@ -21,7 +22,7 @@ FARPROC WINAPI DelayLoadFailed(unsigned notification, PDelayLoadInfo info) {
         FailStart(L"This program cannot run: the Windows system file " + dll + L" cannot be loaded.", ExitBrokenStart);
     if (notification == dliFailGetProc) {
         const std::wstring function = info->dlp.fImportByName ? Widen(info->dlp.szProcName)
-                                                              : L"#" + std::to_wstring(info->dlp.dwOrdinal);
+                                                              : L"#" + Core::DecimalText(info->dlp.dwOrdinal);
         FailStart(L"This program cannot run: the Windows system file " + dll + L" has no function " + function + L".",
                   ExitBrokenStart);
     }

@@ -20,7 +20,9 @@ void __verbose_terminate_handler() {
             try {
                 std::rethrow_exception(current);
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "terminate called after an uncaught exception: %s\n", e.what());
+                std::fputs("terminate called after an uncaught exception: ", stderr);
+                std::fputs(e.what(), stderr);
+                std::fputc('\n', stderr);
             } catch (...) {
                 std::fputs("terminate called after an uncaught exception\n", stderr);
             }

@@ -19,3 +19,18 @@ TEST(CoreStrings, FormatTextFillsPlaceholdersInOrder) {
     };
     for (const auto& c : cases) EXPECT_EQ(Core::FormatText(c.format, c.arguments), c.expected) << c.format;
 }
+
+TEST(CoreStrings, DecimalTextWritesEveryDigit) {
+    const struct {
+        uint64_t value;
+        const wchar_t* expected;
+    } cases[] = {
+        {0, L"0"},
+        {7, L"7"},
+        {10, L"10"},
+        {1000200, L"1000200"},
+        {4294967295u, L"4294967295"},
+        {18446744073709551615ull, L"18446744073709551615"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Core::DecimalText(c.value), c.expected) << c.expected;
+}
