@@ -51,6 +51,20 @@ function(vels_embed_rcdata target)
   endif()
 endfunction()
 
+# vels_drop_unused_code(<target>...): links the program so that the functions nothing calls are left out
+# (tools/drop_unused_code.py says why --gc-sections alone keeps them all). Release builds only, like
+# --gc-sections.
+function(vels_drop_unused_code)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+    return()
+  endif()
+  foreach(target ${ARGN})
+    set_target_properties(${target} PROPERTIES
+      CXX_LINKER_LAUNCHER "${Python3_EXECUTABLE};${CMAKE_SOURCE_DIR}/tools/drop_unused_code.py")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/tools/drop_unused_code.py")
+  endforeach()
+endfunction()
+
 # vels_stub(<target> <file name>): a stub program for VelsPack: our icon (a publisher's replaces it), the
 # programs' manifest and their handler of uncaught exceptions, written as <file name>.exe beside VelsPack
 # in ${VELS_KIT_DIR}.
@@ -63,4 +77,5 @@ function(vels_stub target name)
   set_source_files_properties("${rc}" PROPERTIES OBJECT_DEPENDS "${icon};${manifest}")
   target_sources(${target} PRIVATE "${rc}")
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${name}" RUNTIME_OUTPUT_DIRECTORY "${VELS_KIT_DIR}")
+  vels_drop_unused_code(${target})
 endfunction()
