@@ -8,11 +8,29 @@ namespace Core {
 
 namespace {
 
-HRSRC FindData(const std::wstring& name) { return ::FindResourceW(nullptr, name.c_str(), MAKEINTRESOURCEW(10)); }
+struct Found {
+    HMODULE Module = nullptr;
+    HRSRC Info = nullptr;
+};
+
+// In the running executable (what VelsPack wrote into it), then in the module of the program's code when
+// that is another file: the installer's program, which its launcher unpacks, carries its built-in
+// resources itself, packed with its code.
+Found FindData(const std::wstring& name) {
+    HMODULE code = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCWSTR>(&FindData), &code))
+        code = nullptr;
+    const HMODULE executable = ::GetModuleHandleW(nullptr);
+    if (HRSRC info = ::FindResourceW(executable, name.c_str(), MAKEINTRESOURCEW(10))) return {executable, info};
+    if (code && code != executable)
+        if (HRSRC info = ::FindResourceW(code, name.c_str(), MAKEINTRESOURCEW(10))) return {code, info};
+    return {};
+}
 
 }  // namespace
 
-bool ResourceExists(const std::wstring& name) { return FindData(name) != nullptr; }
+bool ResourceExists(const std::wstring& name) { return FindData(name).Info != nullptr; }
 
 std::optional<std::string_view> FindResourceBytes(const wchar_t* type, const wchar_t* name) {
     // FindResource would pick the language by the user's preferences; the lowest is the one to be had
@@ -70,12 +88,12 @@ std::vector<uint16_t> NumberedResources(const wchar_t* type) {
 }
 
 std::string_view ResourceBytes(const std::wstring& name) {
-    HRSRC info = FindData(name);
-    if (!info) throw Exception(L"The resource " + name + L" is missing from this program.");
-    HGLOBAL loaded = ::LoadResource(nullptr, info);
+    const Found found = FindData(name);
+    if (!found.Info) throw Exception(L"The resource " + name + L" is missing from this program.");
+    HGLOBAL loaded = ::LoadResource(found.Module, found.Info);
     const void* data = loaded ? ::LockResource(loaded) : nullptr;
     if (!data) throw Exception(L"The resource " + name + L" cannot be read.");
-    return {static_cast<const char*>(data), ::SizeofResource(nullptr, info)};
+    return {static_cast<const char*>(data), ::SizeofResource(found.Module, found.Info)};
 }
 
 void SaveResourceToFile(const std::wstring& name, const std::wstring& path) { WriteFileBytes(path, ResourceBytes(name)); }

@@ -1,5 +1,5 @@
 #pragma once
-// Resources of the running executable, read in place from the mapped image (never copied).
+// Resources of the running program, read in place from the mapped image (never copied).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,12 +8,14 @@
 
 namespace Core {
 
-// The bytes of the RCDATA resource of this name in the running module; throws Core::Exception when missing.
+// The bytes of the RCDATA resource of this name: the running executable's, or else the one of the module
+// that holds the program's code (the installer's program carries its built-in resources itself); throws
+// Core::Exception when missing.
 std::string_view ResourceBytes(const std::wstring& name);
 bool ResourceExists(const std::wstring& name);
 
-// The bytes of the resource of that type and name (a name, or MAKEINTRESOURCE of a number) in its
-// lowest-numbered language; nothing when it is missing.
+// The bytes of the running executable's resource of that type and name (a name, or MAKEINTRESOURCE of a
+// number) in its lowest-numbered language; nothing when it is missing.
 std::optional<std::string_view> FindResourceBytes(const wchar_t* type, const wchar_t* name);
 // The numbers of the resources of that type that are numbered, ascending.
 std::vector<uint16_t> NumberedResources(const wchar_t* type);
