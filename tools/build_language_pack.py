@@ -9,7 +9,7 @@ Sources: one JSON file per language in one folder, named after the language's tw
 English (en.json) is the reference. Every other language must carry exactly its pages and keys,
 with the same format specifiers (%s, %S, ...) in the same order; anything else fails the build.
 
-Output: a zip with, for each language in code order, one deflated entry per page named
+Output: a zip with, for each language in code order, one stored entry per page named
 "<code>/<page>.locbin" (pages and keys in English order), then the empty marker "<code>.locbin".
 Names carry the UTF-8 flag; times are fixed so that the same sources give the same bytes.
 A page is a run of entries "u32 key length, key UTF-16LE, u32 text length, text UTF-16LE", lengths
@@ -127,25 +127,26 @@ def pack_entries(languages):
 # 1980-01-01 00:00:00, the earliest DOS time: fixed so that builds are reproducible.
 DOS_TIME, DOS_DATE = 0, (0 << 9) | (1 << 5) | 1
 UTF8_NAME = 0x0800
-DEFLATE = 8
+STORED = 0
 
 
 def write_zip(entries):
-    """A zip of deflated entries with UTF-8 flagged names, as bytes."""
+    """A zip of stored entries with UTF-8 flagged names, as bytes. Stored, not deflated: both programs
+    travel LZMA-compressed, which packs the texts of all languages together to half of what deflating
+    them one by one gives."""
     out = bytearray()
     directory = bytearray()
     for name, data in entries:
         raw_name = name.encode("utf-8")
-        compressor = zlib.compressobj(9, zlib.DEFLATED, -15)
-        packed = compressor.compress(data) + compressor.flush()
+        packed = data
         crc = zlib.crc32(data) & 0xFFFFFFFF
         offset = len(out)
         if offset > 0xFFFFFFFF or len(packed) > 0xFFFFFFFF:
             raise PackError("language pack too large")
-        out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, UTF8_NAME, DEFLATE, DOS_TIME, DOS_DATE,
+        out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 10, UTF8_NAME, STORED, DOS_TIME, DOS_DATE,
                            crc, len(packed), len(data), len(raw_name), 0)
         out += raw_name + packed
-        directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, UTF8_NAME, DEFLATE, DOS_TIME, DOS_DATE,
+        directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 10, UTF8_NAME, STORED, DOS_TIME, DOS_DATE,
                                  crc, len(packed), len(data), len(raw_name), 0, 0, 0, 0, 0, offset)
         directory += raw_name
     start = len(out)

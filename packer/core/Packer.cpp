@@ -23,6 +23,7 @@ const ResourceId Uninstall = ResourceId::Named("UNINSTALL");
 const ResourceId License = ResourceId::Named("LICENSE");
 const ResourceId AppLogo = ResourceId::Named("APPLOGO");
 const ResourceId Localizations = ResourceId::Named("LOCALIZATIONS");
+const ResourceId PackedCode = ResourceId::Named(ProgramImage::PackedCodeName);
 
 // A file the definition names, read whole; its key is named when it cannot be read.
 std::string ReadNamed(const char* key, const fs::path& file) {
@@ -50,15 +51,31 @@ Stub ReadStub(const fs::path& folder, const char* name) {
     PeImage image(std::move(bytes), PathToUtf8(file));
     const auto& types = image.Resources().Types();
     const auto rcdata = types.find(ResourceType::RcData);
-    if (rcdata == types.end() || !rcdata->second.count(Localizations))
+    // The uninstaller stub carries its language packs; the installer stub its packed program, which
+    // carries them.
+    const ResourceId* own = nullptr;
+    if (rcdata != types.end())
+        for (const ResourceId* name : {&Localizations, &PackedCode})
+            if (!own && rcdata->second.count(*name) && !rcdata->second.at(*name).empty()) own = name;
+    if (!own)
         throw PackError(Exit::Stub, PathToUtf8(file) + " is not a stub of this VelsPack (it has no language packs)");
     if (rcdata->second.count(PackageResource))
         throw PackError(Exit::Stub, PathToUtf8(file) + " carries a package already: it is not a stub");
-    return Stub{std::move(image), rcdata->second.at(Localizations).begin()->first};
+    return Stub{std::move(image), rcdata->second.at(*own).begin()->first};
 }
 
 void PutRcData(Stub& stub, const ResourceId& name, ResourceData data) {
     stub.Image.Resources().Put(ResourceType::RcData, name, stub.Language, std::move(data));
+}
+
+std::string InstallerProgram(const ResourceTree& tree);
+
+// The language packs a stub brings: its own resource, or its packed program's.
+std::string BuiltInLanguagePacks(const Stub& stub) {
+    if (const ResourceData* own = stub.Image.Resources().Find(ResourceType::RcData, Localizations)) return own->Bytes;
+    const PeImage program(InstallerProgram(stub.Image.Resources()), std::string(InstallerStubName) + " (its program)");
+    if (const ResourceData* packs = program.Resources().Find(ResourceType::RcData, Localizations)) return packs->Bytes;
+    throw PackError(Exit::Stub, std::string(InstallerStubName) + ": its program carries no language packs");
 }
 
 // The publisher's texts of one program (<Languages>/<program>/), when there are any, in place of the stub's.
@@ -67,8 +84,7 @@ void PutLanguages(Stub& stub, const Definition& definition, const char* program,
     const fs::path folder = definition.Languages / program;
     std::error_code error;
     if (!fs::is_directory(folder, error)) return;
-    const ResourceData* own = stub.Image.Resources().Find(ResourceType::RcData, Localizations);
-    const LanguagePages reference = EnglishPages(own->Bytes, std::string("the ") + program + " stub");
+    const LanguagePages reference = EnglishPages(BuiltInLanguagePacks(stub), std::string("the ") + program + " stub");
     fs::path temporary = output;
     temporary += std::string(".") + program + "-languages";
     PutRcData(stub, Localizations, ResourceData::Of(CompileLanguagePack(folder, reference, temporary)));
@@ -98,7 +114,7 @@ std::string SharedResources(const ResourceTree& tree) {
 
 // The installer's program file, unpacked from the stub (ProgramImage.h).
 std::string InstallerProgram(const ResourceTree& tree) {
-    const ResourceData* packed = tree.Find(ResourceType::RcData, ResourceId::Named(ProgramImage::PackedCodeName));
+    const ResourceData* packed = tree.Find(ResourceType::RcData, PackedCode);
     if (!packed)
         throw PackError(Exit::Stub, std::string(InstallerStubName) + " carries no program (" + ProgramImage::PackedCodeName + ")");
     try {

@@ -161,7 +161,7 @@ class Output(PackTest):
             self.assertEqual(names, ["de/DIALOGS.locbin", "de/mainui.locbin", "de.locbin",
                                      "en/DIALOGS.locbin", "en/mainui.locbin", "en.locbin"])
             for info in z.infolist():
-                self.assertEqual(info.compress_type, zipfile.ZIP_DEFLATED, info.filename)
+                self.assertEqual(info.compress_type, zipfile.ZIP_STORED, info.filename)
                 self.assertTrue(info.flag_bits & 0x800, info.filename)
             self.assertEqual(z.read("de.locbin"), b"")
             # Every language in English key order, whatever order its source uses.
