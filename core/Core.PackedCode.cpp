@@ -2,10 +2,36 @@
 #include "Core.BranchConverter.h"
 #include "Core.Bytes.h"
 #include "Core.Lzma.h"
+#include <algorithm>
 #include <cstring>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <zlib.h>
+#endif
 
 namespace Core {
+
+namespace {
+
+// The CRC-32 of zip and zlib. In the programs, ntdll's, which every process has loaded: zlib's tables
+// would be 13 KB of the installer's launcher, for one check of 1.5 MB.
+uint32_t ProgramCrc(std::span<const uint8_t> bytes) {
+#ifdef _WIN32
+    using Compute = DWORD(WINAPI*)(DWORD, const BYTE*, INT);
+    const auto compute = reinterpret_cast<Compute>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlComputeCrc32")));
+    if (!compute) throw EPackedCodeError(L"the system has no CRC-32 function (ntdll.dll, RtlComputeCrc32)");
+    uint32_t crc = 0;
+    for (size_t at = 0; at < bytes.size(); at += 1u << 30)
+        crc = compute(crc, bytes.data() + at, static_cast<INT>(std::min<size_t>(bytes.size() - at, 1u << 30)));
+    return crc;
+#else
+    return static_cast<uint32_t>(::crc32_z(0, bytes.data(), bytes.size()));
+#endif
+}
+
+}  // namespace
 
 std::vector<uint8_t> UnpackCode(std::span<const uint8_t> packed) {
     using namespace PackedCode;
@@ -33,7 +59,7 @@ std::vector<uint8_t> UnpackCode(std::span<const uint8_t> packed) {
     }
     if (program.size() != size) throw EPackedCodeError(L"the packed program ends early");
     ConvertProgram(program, X86BranchConverter::Direction::Decode);
-    if (static_cast<uint32_t>(::crc32_z(0, program.data(), program.size())) != crc)
+    if (ProgramCrc(program) != crc)
         throw EPackedCodeError(L"the packed program fails its CRC check");
     return program;
 }
