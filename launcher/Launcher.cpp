@@ -94,6 +94,36 @@ bool StartCleaner(const std::wstring& folder) {
 // scope: a static of a function would link the runtime's guard of thread-safe initialisation.)
 std::optional<ProgramFile> RunningProgram;
 
+// StartCleaner on a thread of its own, or in turn when there is no thread to be had.
+class CleanerStart {
+public:
+    explicit CleanerStart(const std::wstring& folder) : FFolder(folder) {
+        FThread.Reset(::CreateThread(nullptr, 0, &CleanerStart::Start, this, 0, nullptr));
+        if (!FThread) StartCleaner(FFolder);
+    }
+    ~CleanerStart() { Wait(); }
+    CleanerStart(const CleanerStart&) = delete;
+    CleanerStart& operator=(const CleanerStart&) = delete;
+
+    void Wait() {
+        if (FThread) ::WaitForSingleObject(FThread.Get(), INFINITE);
+        FThread.Reset();
+    }
+
+private:
+    static DWORD WINAPI Start(void* self) {
+        try {
+            StartCleaner(static_cast<CleanerStart*>(self)->FFolder);
+        } catch (...) {
+            // No cleaner: the folder stays.
+        }
+        return 0;
+    }
+
+    const std::wstring FFolder;
+    Core::unique_handle FThread;
+};
+
 // Unpacks, loads and runs the program; its exit code.
 int RunProgram() {
     std::wstring folder;
@@ -102,8 +132,9 @@ int RunProgram() {
     } catch (const Core::Exception& e) {
         FailStart(L"The installer cannot start: no folder for its program (" + e.Message() + L")", ExitBrokenStart);
     }
-    // Without it the folder stays after the run, which is better than no installation.
-    StartCleaner(folder);
+    // Without it the folder stays after the run, which is better than no installation. Starting a
+    // process takes Wine about 15 ms: on a thread of its own, while the program is unpacked.
+    CleanerStart cleaner(folder);
     LaunchedProgram::RunFunction run = nullptr;
     try {
         const std::wstring codeName = Core::FromUtf8(ProgramImage::PackedCodeName);
@@ -118,8 +149,12 @@ int RunProgram() {
             reinterpret_cast<void*>(::GetProcAddress(RunningProgram->Load(), LaunchedProgram::RunName)));
         if (!run) throw Core::Exception(L"its program has no entry");
     } catch (const Core::Exception& e) {
+        cleaner.Wait();  // under Wine, ending the process while the thread starts the cleaner hung
         FailStart(L"The installer cannot start: " + e.Message(), ExitBrokenStart);
     }
+    // The cleaner's order is in this process's environment while it starts: gone before the program runs
+    // (and starts programs of its own).
+    cleaner.Wait();
     return run();
 }
 
