@@ -143,6 +143,8 @@ def main():
         sys.stderr.write(result.stderr)
         placed = placed_code(final_map)
         if placed != kept:
+            # The program written is not to be trusted, nor taken for up to date by the next build.
+            os.remove(command[command.index("-o") + 1])
             missing = sorted((kept[0] - placed[0]) | (kept[1] - placed[1]))
             extra = sorted((placed[0] - kept[0]) | (placed[1] - kept[1]))
             fail(f"the link placed other code than the trial kept: missing {missing[:5]}, more {extra[:5]}")
