@@ -103,12 +103,17 @@ std::wstring ModuleFileName(HMODULE module) {
 
 std::wstring ModuleFileName() { return ModuleFileName(nullptr); }
 
-std::wstring CodeFileName() {
+HMODULE CodeModule() {
     HMODULE self = nullptr;
     if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                              reinterpret_cast<LPCWSTR>(&CodeFileName), &self))
-        return {};
-    return ModuleFileName(self);
+                              reinterpret_cast<LPCWSTR>(&CodeModule), &self))
+        return nullptr;
+    return self;
+}
+
+std::wstring CodeFileName() {
+    const HMODULE code = CodeModule();
+    return code ? ModuleFileName(code) : std::wstring();
 }
 
 std::optional<std::wstring> EnvironmentVariable(const std::wstring& name) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+struct HINSTANCE__;  // HMODULE, declared without all of <windows.h>
+
 namespace Core {
 
 constexpr wchar_t PathDelim = L'\\';
@@ -31,8 +33,10 @@ bool ForceDirectories(const std::wstring& path);
 
 // The full path of the running executable.
 std::wstring ModuleFileName();
-// The full path of the file whose code is running: a DLL's when this code was linked into one (the
-// installer's program, which its stub unpacks and loads), else the executable's.
+// The module whose code is running: a DLL's when this code was linked into one (the installer's program,
+// which its stub unpacks and loads), else the executable's; nothing when the system does not say.
+HINSTANCE__* CodeModule();
+// The full path of that module's file.
 std::wstring CodeFileName();
 // The Windows temporary folder, with a trailing delimiter.
 std::wstring TempFolder();

@@ -17,10 +17,7 @@ struct Found {
 // that is another file: the installer's program, which its launcher unpacks, carries its built-in
 // resources itself, packed with its code.
 Found FindData(const std::wstring& name) {
-    HMODULE code = nullptr;
-    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                              reinterpret_cast<LPCWSTR>(&FindData), &code))
-        code = nullptr;
+    const HMODULE code = CodeModule();
     const HMODULE executable = ::GetModuleHandleW(nullptr);
     if (HRSRC info = ::FindResourceW(executable, name.c_str(), MAKEINTRESOURCEW(10))) return {executable, info};
     if (code && code != executable)
