@@ -37,6 +37,7 @@ std::string ReadNamed(const char* key, const fs::path& file) {
 struct Stub {
     PeImage Image;
     uint16_t Language;  // of its own resources; the packed ones get the same
+    std::string Program;  // the installer stub's: its packed program, unpacked (ProgramImage.h)
 };
 
 Stub ReadStub(const fs::path& folder, const char* name) {
@@ -61,20 +62,20 @@ Stub ReadStub(const fs::path& folder, const char* name) {
         throw PackError(Exit::Stub, PathToUtf8(file) + " is not a stub of this VelsPack (it has no language packs)");
     if (rcdata->second.count(PackageResource))
         throw PackError(Exit::Stub, PathToUtf8(file) + " carries a package already: it is not a stub");
-    return Stub{std::move(image), rcdata->second.at(*own).begin()->first};
+    return Stub{std::move(image), rcdata->second.at(*own).begin()->first, {}};
 }
 
 void PutRcData(Stub& stub, const ResourceId& name, ResourceData data) {
     stub.Image.Resources().Put(ResourceType::RcData, name, stub.Language, std::move(data));
 }
 
-std::string InstallerProgram(const ResourceTree& tree);
-
 // The language packs a stub brings: its own resource, or its packed program's.
 std::string BuiltInLanguagePacks(const Stub& stub) {
     if (const ResourceData* own = stub.Image.Resources().Find(ResourceType::RcData, Localizations)) return own->Bytes;
-    const PeImage program(InstallerProgram(stub.Image.Resources()), std::string(InstallerStubName) + " (its program)");
-    if (const ResourceData* packs = program.Resources().Find(ResourceType::RcData, Localizations)) return packs->Bytes;
+    if (!stub.Program.empty()) {
+        const PeImage program(stub.Program, std::string(InstallerStubName) + " (its program)");
+        if (const ResourceData* packs = program.Resources().Find(ResourceType::RcData, Localizations)) return packs->Bytes;
+    }
     throw PackError(Exit::Stub, std::string(InstallerStubName) + ": its program carries no language packs");
 }
 
@@ -195,6 +196,7 @@ PackResult Pack(const PackOptions& options) {
     const std::string packageBytes = Package::Encode(values);
 
     Stub installer = ReadStub(options.Stubs, InstallerStubName);
+    installer.Program = InstallerProgram(installer.Image.Resources());
     Stub uninstaller = ReadStub(options.Stubs, UninstallerStubName);
 
     PackResult result;
@@ -230,7 +232,7 @@ PackResult Pack(const PackOptions& options) {
     // carries packed and the installer reads back from the file it unpacked it to: the two programs share
     // most of their code.
     PutIdentity(installer, definition, packageBytes, logo, icon ? &*icon : nullptr, "Setup");
-    const std::string preset = SharedResources(installer.Image.Resources()) + InstallerProgram(installer.Image.Resources());
+    const std::string preset = SharedResources(installer.Image.Resources()) + installer.Program;
     SolidOptions uninstallerSolid;
     uninstallerSolid.Threads = options.Threads;
     uninstallerSolid.Preset = preset;
